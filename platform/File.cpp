@@ -1,0 +1,225 @@
+#include "platform/File.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool StatOf(const std::string& name, struct stat& st) {
+  return !name.empty() && ::stat(name.c_str(), &st) == 0;
+}
+
+
+}  // namespace
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return StatOf(name, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& name) {
+  struct stat st;
+  return StatOf(name, st) && S_ISDIR(st.st_mode);
+}
+
+bool SetFileAttributesNone(const std::string& name) {
+  struct stat st;
+  if (!StatOf(name, st)) return false;
+  if (st.st_mode & S_IWUSR) return true;
+  return ::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool DeleteFile(const std::string& name) { return !name.empty() && ::unlink(name.c_str()) == 0; }
+
+bool MoveFileNoReplace(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // The file system cannot rename without replacing: a hard link fails when the name is taken.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) != 0) {
+    int err = errno;
+    ::unlink(to.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+bool CreateDirectory(const std::string& name) {
+  if (name.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  return ::mkdir(name.c_str(), 0777) == 0;
+}
+
+std::string IoErrorMessage(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "File access denied";
+    case EINVAL:
+    case ENAMETOOLONG:
+    case EILSEQ:
+      return "Invalid filename";
+    default:
+      return "I/O error " + std::to_string(err);
+  }
+}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool File::Open(const std::string& name, Mode mode) {
+  Close();
+  if (name.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = ::open(name.c_str(), flags);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = err;
+    return false;
+  }
+  // Regular files never block; drop the flag so later calls behave as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  return true;
+}
+
+bool File::CreateNew(const std::string& name, unsigned mode) {
+  Close();
+  if (name.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return false;
+  fd_ = fd;
+  return true;
+}
+
+std::int64_t File::Size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const {
+  if (fd_ < 0 || offset < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd_, out + done, count - done, offset + static_cast<std::int64_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+bool File::ReadExactAt(std::int64_t offset, void* buffer, std::size_t count) const {
+  return ReadAt(offset, buffer, count) == static_cast<std::int64_t>(count);
+}
+
+bool File::WriteAt(std::int64_t offset, const void* buffer, std::size_t count) {
+  if (fd_ < 0 || offset < 0) {
+    errno = EBADF;
+    return false;
+  }
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pwrite(fd_, in + done, count - done, offset + static_cast<std::int64_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::Append(const void* buffer, std::size_t count) {
+  std::int64_t end = Size();
+  return end >= 0 && WriteAt(end, buffer, count);
+}
+
+bool File::Truncate(std::int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, size) == 0; }
+
+bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+bool File::CopyFrom(const File& source, std::int64_t offset) {
+  std::int64_t end = source.Size();
+  std::int64_t out = Size();
+  if (end < 0 || out < 0 || offset < 0) return false;
+  loff_t in_pos = offset;
+  loff_t out_pos = out;
+  while (in_pos < end) {
+    ssize_t n = ::copy_file_range(source.fd_, &in_pos, fd_, &out_pos,
+                                  static_cast<std::size_t>(end - in_pos), 0);
+    if (n > 0) continue;
+    if (n == 0) break;  // the source shrank under us: copy what is there
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+        errno != EBADF)
+      return false;
+    // No kernel copy between these files: fall back to reading and writing.
+    std::vector<char> buffer(1 << 20);
+    while (in_pos < end) {
+      std::int64_t got = source.ReadAt(in_pos, buffer.data(), buffer.size());
+      if (got < 0) return false;
+      if (got == 0) break;
+      if (!WriteAt(out_pos, buffer.data(), static_cast<std::size_t>(got))) return false;
+      in_pos += got;
+      out_pos += got;
+    }
+    break;
+  }
+  return true;
+}
+
+bool File::Close() {
+  if (fd_ < 0) return true;
+  int fd = std::exchange(fd_, -1);
+  return ::close(fd) == 0;
+}
+
+}  // namespace platform

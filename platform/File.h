@@ -1,0 +1,91 @@
+#pragma once
+// File stand-ins over POSIX: the file calls the tag codecs and the batch commands need.
+//
+// Every name is a byte string handed to the system unchanged. Only regular files are opened:
+// a FIFO, socket or device named like an MP3 makes Open fail at once instead of blocking.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Folder separator of every path the program builds.
+inline constexpr char PathDelim = '/';
+
+// True when `name` exists and is not a folder (symbolic links followed).
+bool FileExists(const std::string& name);
+// True when `name` exists and is a folder (symbolic links followed).
+bool DirectoryExists(const std::string& name);
+
+// Clears what would keep the program from writing the file: gives the owner write permission
+// and keeps the other mode bits. True when the file is now writable by its owner.
+bool SetFileAttributesNone(const std::string& name);
+
+// unlink(2). True on success.
+bool DeleteFile(const std::string& name);
+
+// Renames `from` to `to` without ever replacing a file: fails when `to` is taken.
+bool MoveFileNoReplace(const std::string& from, const std::string& to);
+
+// mkdir(2) with mode 0777 (the umask applies). On failure, errno tells why.
+bool CreateDirectory(const std::string& name);
+
+// The text of the input/output error a failed system call leaves in `err` (an errno value):
+// "File access denied", "Invalid filename" or "I/O error <n>".
+std::string IoErrorMessage(int err);
+
+// An open regular file. Closed by its destructor; move-only.
+class File {
+ public:
+  enum class Mode {
+    Read,       // existing file, read only
+    ReadWrite,  // existing file, read and write
+  };
+
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing regular file. False (and errno set) for a missing name, a folder, a FIFO,
+  // a device, a socket, or no access.
+  bool Open(const std::string& name, Mode mode);
+  // Creates `name` for writing with the given mode bits. Fails when the name exists already, so
+  // an existing file or a symbolic link planted under that name is never written through.
+  bool CreateNew(const std::string& name, unsigned mode = 0600);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+
+  // Size in bytes, or -1 on failure.
+  std::int64_t Size() const;
+
+  // Reads up to `count` bytes at `offset`, repeating short reads. The number of bytes read
+  // (less than `count` only at the end of the file), or -1 on an error.
+  std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t count) const;
+  // Reads exactly `count` bytes at `offset`; false on an error or a short read.
+  bool ReadExactAt(std::int64_t offset, void* buffer, std::size_t count) const;
+  // Writes all `count` bytes at `offset`; false on any error (a full disk included).
+  bool WriteAt(std::int64_t offset, const void* buffer, std::size_t count);
+  // Writes all `count` bytes at the end of the file.
+  bool Append(const void* buffer, std::size_t count);
+
+  bool Truncate(std::int64_t size);
+  // Flushes the file's data to the disk.
+  bool Sync();
+
+  // Copies the bytes of `source` from `offset` to its end onto the end of this file.
+  // copy_file_range where the file systems allow it, read and write otherwise.
+  bool CopyFrom(const File& source, std::int64_t offset);
+
+  // Closes the file. False when the close reported an error (a delayed write error included).
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace platform
