@@ -1,0 +1,97 @@
+#pragma once
+// The track list without a window: the grid's cells, the scan that fills them, the scan-time copy
+// of every row, and the two tag objects every command reads and writes through.
+//
+// The grid has 11 columns and 10001 rows: row 0 holds the column titles, rows 1 to 10000 one file
+// each. Column 0 holds the row number; a row's file is its Path cell followed directly by its
+// Filename cell. Cells are byte strings: tag columns in Windows-1252, Path and Filename in the
+// file system's own bytes.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/UserInterface.h"
+
+namespace core {
+
+inline constexpr char AppTitle[] = "Tessaline v.1.0.";
+
+inline constexpr int ColCount = 11;
+inline constexpr int RowCount = 10001;  // title row and 10000 data rows
+inline constexpr int LastRow = RowCount - 1;
+inline constexpr int BackupSlots = 10002;  // slots 0 to 10001; slot 0 is never written
+
+enum TColumn : int {
+  colNumber = 0,
+  colArtist = 1,
+  colTitle = 2,
+  colAlbum = 3,
+  colYear = 4,
+  colGenre = 5,
+  colTrack = 6,
+  colComment = 7,
+  colID3 = 8,
+  colPath = 9,
+  colFilename = 10,
+};
+
+// Row 0 texts and the widths the window gives the columns when it opens.
+extern const char* const ColumnTitles[ColCount];
+extern const int ColumnWidths[ColCount];
+
+class TTrackList {
+ public:
+  explicit TTrackList(TUserInterface& ui);
+  TTrackList(const TTrackList&) = delete;
+  TTrackList& operator=(const TTrackList&) = delete;
+
+  TUserInterface& UI() const { return ui_; }
+
+  // Cell (col, row). Outside the grid (a row above 10000, say) a cell reads as the empty text and
+  // a write to it is dropped.
+  const std::string& Cell(int col, int row) const;
+  void SetCell(int col, int row, std::string text);
+  // The row's file: its Path cell followed directly by its Filename cell.
+  std::string FileOfRow(int row) const;
+
+  // Files the last scan reported; may exceed the 10000 rows.
+  std::int32_t FoundCount() const { return found_count_; }
+
+  // Slot `slot` of the copy of grid column `col` (1 to 10) taken when the scan loaded that row.
+  // Empty outside the store.
+  const std::string& RowBackup(int col, int slot) const;
+
+  // Shows row `row` in Label1 to Label4 and sets all six progress bars to 0.
+  void ShowCurrentRow(int row);
+
+  // "<count> mp3 files".
+  static std::string FoundText(std::int32_t count);
+  // `text` without the characters of codes 0 to 32 at either end.
+  static std::string Trim(const std::string& text);
+  // A progress bar's position after row r of n: r * 100 / n to the nearest whole number, an
+  // exact half to the even neighbour.
+  static int ProgressValue(std::int64_t r, std::int64_t n);
+
+  // The general error report: a command ended by an error shows its text (a full stop added
+  // when the text ends in a character above "."), the application title, OK and the error icon.
+  void ReportError(const std::exception& error);
+  static std::string ErrorReportText(const std::string& what);
+
+ private:
+  // Empties columns 0 to 10 of every data row; row 0 keeps its titles.
+  void ClearDataRows();
+  // Copies columns 1 to 10 of row n into slot n of the backup, for n up to 10001.
+  void BackupRow(std::int32_t n);
+  static std::size_t Index(int col, int row) {
+    return static_cast<std::size_t>(row) * ColCount + static_cast<std::size_t>(col);
+  }
+
+  TUserInterface& ui_;
+  std::vector<std::string> cells_;   // RowCount rows of ColCount cells
+  std::vector<std::string> backup_;  // BackupSlots slots of columns 1 to 10
+  std::int32_t found_count_ = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,54 @@
+#pragma once
+// A user interface for core tests: records what the track list shows and answers its questions
+// from a script.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/UserInterface.h"
+
+namespace testing_support {
+
+class ScriptedUserInterface : public core::TUserInterface {
+ public:
+  struct Message {
+    std::string text;
+    std::string caption;
+    core::TButtons buttons;
+    core::TIcon icon;
+  };
+
+  // Answers given to the next questions, in order; when the script runs out, a Yes/No question
+  // gets `default_answer` and an OK box gets OK.
+  std::deque<core::TAnswer> answers;
+  core::TAnswer default_answer = core::TAnswer::Yes;
+
+  std::vector<Message> messages;
+  std::vector<core::TFocusTarget> focus;
+  std::string labels[6];  // [1] to [5]
+  int progress[7] = {};   // [1] to [6]
+  std::string path;
+  std::vector<std::string> opened;
+  int grid_changes = 0;
+
+  core::TAnswer MessageBox(const std::string& text, const std::string& caption,
+                           core::TButtons buttons, core::TIcon icon) override {
+    messages.push_back({text, caption, buttons, icon});
+    if (!answers.empty()) {
+      core::TAnswer a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    return buttons == core::TButtons::YesNo ? default_answer : core::TAnswer::OK;
+  }
+  void FocusControl(core::TFocusTarget target) override { focus.push_back(target); }
+  void SetLabel(int label, const std::string& text) override { labels[label] = text; }
+  void SetProgress(int bar, int position) override { progress[bar] = position; }
+  std::string PathText() const override { return path; }
+  void SetPathText(const std::string& text) override { path = text; }
+  void ShellOpen(const std::string& file) override { opened.push_back(file); }
+  void GridChanged() override { ++grid_changes; }
+};
+
+}  // namespace testing_support
