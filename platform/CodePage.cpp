@@ -1,0 +1,220 @@
+#include "platform/CodePage.h"
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+// Bytes 0x80 to 0x9F; every other byte stands for the Unicode character of the same number.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+constexpr bool IsUnassigned(char32_t c) {
+  return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+// UTF-8 of each byte 0x80 to 0xFF: length, then up to three bytes.
+struct Utf8Seq {
+  unsigned char len;
+  char bytes[3];
+};
+
+constexpr std::array<Utf8Seq, 128> MakeUtf8Table() {
+  std::array<Utf8Seq, 128> table{};
+  for (int i = 0; i < 128; ++i) {
+    char32_t c =
+        i < 32 ? kHighControls[static_cast<std::size_t>(i)] : static_cast<char32_t>(0x80 + i);
+    Utf8Seq& s = table[static_cast<std::size_t>(i)];
+    if (c < 0x800) {
+      s.len = 2;
+      s.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+      s.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      s.len = 3;
+      s.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+      s.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return table;
+}
+
+constexpr std::array<Utf8Seq, 128> kUtf8Table = MakeUtf8Table();
+
+char AnsiOrQuestionMark(char32_t c) {
+  int b = UnicodeToAnsi(c);
+  return b < 0 ? '?' : static_cast<char>(b);
+}
+
+}  // namespace
+
+char32_t AnsiToUnicode(unsigned char c) {
+  return c >= 0x80 && c < 0xA0 ? kHighControls[c - 0x80] : static_cast<char32_t>(c);
+}
+
+int UnicodeToAnsi(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || IsUnassigned(c)) return static_cast<int>(c);
+  switch (c) {
+    case 0x20AC:
+      return 0x80;
+    case 0x201A:
+      return 0x82;
+    case 0x0192:
+      return 0x83;
+    case 0x201E:
+      return 0x84;
+    case 0x2026:
+      return 0x85;
+    case 0x2020:
+      return 0x86;
+    case 0x2021:
+      return 0x87;
+    case 0x02C6:
+      return 0x88;
+    case 0x2030:
+      return 0x89;
+    case 0x0160:
+      return 0x8A;
+    case 0x2039:
+      return 0x8B;
+    case 0x0152:
+      return 0x8C;
+    case 0x017D:
+      return 0x8E;
+    case 0x2018:
+      return 0x91;
+    case 0x2019:
+      return 0x92;
+    case 0x201C:
+      return 0x93;
+    case 0x201D:
+      return 0x94;
+    case 0x2022:
+      return 0x95;
+    case 0x2013:
+      return 0x96;
+    case 0x2014:
+      return 0x97;
+    case 0x02DC:
+      return 0x98;
+    case 0x2122:
+      return 0x99;
+    case 0x0161:
+      return 0x9A;
+    case 0x203A:
+      return 0x9B;
+    case 0x0153:
+      return 0x9C;
+    case 0x017E:
+      return 0x9E;
+    case 0x0178:
+      return 0x9F;
+    default:
+      return -1;
+  }
+}
+
+std::string AnsiToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (char ch : text) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out.push_back(ch);
+    } else {
+      const Utf8Seq& s = kUtf8Table[b - 0x80];
+      out.append(s.bytes, s.len);
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToAnsi(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char b = p[i];
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    // Length of the sequence and the range its second byte must lie in (the later bytes are
+    // always 0x80 to 0xBF); this rules out overlong forms, surrogates and values past U+10FFFF.
+    int len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    char32_t c = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      c = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      c = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    }
+    ++i;
+    if (len == 0) {
+      out.push_back('?');
+      continue;
+    }
+    bool complete = true;
+    for (int k = 1; k < len; ++k) {
+      unsigned char lower = k == 1 ? lo : 0x80, upper = k == 1 ? hi : 0xBF;
+      if (i >= n || p[i] < lower || p[i] > upper) {
+        complete = false;
+        break;
+      }
+      c = (c << 6) | (p[i] & 0x3F);
+      ++i;
+    }
+    out.push_back(complete ? AnsiOrQuestionMark(c) : '?');
+  }
+  return out;
+}
+
+std::string Utf16ToAnsi(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t units = bytes.size() / 2;
+  auto unit = [&](std::size_t k) -> char16_t {
+    unsigned a = p[2 * k], b = p[2 * k + 1];
+    return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+  };
+  for (std::size_t k = 0; k < units; ++k) {
+    char16_t u = unit(k);
+    if (u == 0xFEFF) continue;
+    if (u == 0xFFFE) {
+      bigEndian = !bigEndian;
+      continue;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+      char16_t v = unit(k + 1);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        // Every character past U+FFFF lies outside the code page.
+        out.push_back('?');
+        ++k;
+        continue;
+      }
+    }
+    out.push_back(u >= 0xD800 && u <= 0xDFFF ? '?' : AnsiOrQuestionMark(u));
+  }
+  return out;
+}
+
+}  // namespace platform
