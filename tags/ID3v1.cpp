@@ -1,0 +1,199 @@
+#include "tags/ID3v1.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/File.h"
+
+namespace {
+
+using platform::File;
+
+constexpr std::size_t BlockSize = 128;
+using Block = std::array<char, BlockSize>;
+
+// Field offsets inside the block.
+constexpr std::size_t TitleAt = 3;
+constexpr std::size_t ArtistAt = 33;
+constexpr std::size_t AlbumAt = 63;
+constexpr std::size_t YearAt = 93;
+constexpr std::size_t CommentAt = 97;
+constexpr std::size_t TrackMarkAt = 125;  // ID3v1.1: zero before the track byte
+constexpr std::size_t TrackAt = 126;      // ID3v1.1: the track
+constexpr std::size_t GenreAt = 127;
+constexpr std::size_t ShortCommentLength = 28;  // ID3v1.1
+
+std::uint8_t ByteAt(const Block& block, std::size_t at) {
+  return static_cast<std::uint8_t>(block[at]);
+}
+
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// The text without its trailing run of bytes 0 to 32.
+std::string TrimRight(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsTrimmed(text[end - 1])) --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string SetterText(const std::string& text, std::size_t capacity) {
+  std::string kept = TrimRight(text);
+  if (kept.size() > capacity) kept.resize(capacity);
+  return kept;
+}
+
+// A text field as read: every byte of the field, zeros inside included, less the trailing run.
+std::string FieldText(const Block& block, std::size_t at, std::size_t length) {
+  return TrimRight(std::string_view(block.data() + at, length));
+}
+
+void PutText(Block& block, std::size_t at, const std::string& text, std::size_t capacity) {
+  std::memcpy(block.data() + at, text.data(), std::min(text.size(), capacity));
+}
+
+bool HasMagic(const Block& block) { return std::memcmp(block.data(), "TAG", 3) == 0; }
+
+// 2 (ID3v1.1) when byte 125 is a zero and byte 126 is not, or byte 125 is a blank and byte 126
+// is not; 1 (ID3v1.0) otherwise.
+std::uint8_t DetectRevision(const Block& block) {
+  std::uint8_t mark = ByteAt(block, TrackMarkAt);
+  std::uint8_t track = ByteAt(block, TrackAt);
+  if ((mark == 0 && track != 0) || (mark == ' ' && track != ' ')) return 2;
+  return 1;
+}
+
+bool OpenFile(File& file, const std::string& name, File::Mode mode) {
+  // The system would see such a name cut short at its first zero byte: another file.
+  if (name.find('\0') != std::string::npos) return false;
+  return file.Open(name, mode);
+}
+
+// Reads the last 128 bytes of an open file and gives the file's size.
+bool ReadLastBlock(const File& file, Block& block, std::int64_t& size) {
+  size = file.Size();
+  return size >= static_cast<std::int64_t>(BlockSize) &&
+         file.ReadExactAt(size - static_cast<std::int64_t>(BlockSize), block.data(), BlockSize);
+}
+
+// The file's last 128 bytes, read without any write access.
+bool ReadTail(const std::string& name, Block& block) {
+  File file;
+  if (!OpenFile(file, name, File::Mode::Read)) return false;
+  std::int64_t size;
+  return ReadLastBlock(file, block, size);
+}
+
+bool OpenForWriting(File& file, const std::string& name) {
+  // Whether the permission could be granted or not, the open tells if the file can be written.
+  platform::SetFileAttributesNone(name);
+  return OpenFile(file, name, File::Mode::ReadWrite);
+}
+
+// Cuts the trailer off. The tail is checked again through the handle that cuts, so 128 bytes
+// that stopped being a trailer since the caller looked are never cut.
+bool TruncateTail(const std::string& name) {
+  File file;
+  if (!OpenForWriting(file, name)) return false;
+  Block current;
+  std::int64_t size;
+  if (!ReadLastBlock(file, current, size)) return false;
+  if (!HasMagic(current)) return file.Close();
+  if (!file.Truncate(size - static_cast<std::int64_t>(BlockSize))) return false;
+  return file.Close();
+}
+
+// Writes `block` over the file's trailer, or appends it when the file ends in none. The old
+// trailer stays until the new one is written, and a failed write puts the file back as it was.
+bool WriteTail(const std::string& name, const Block& block) {
+  File file;
+  if (!OpenForWriting(file, name)) return false;
+  Block current;
+  std::int64_t size;
+  if (!ReadLastBlock(file, current, size)) return false;
+  if (HasMagic(current)) {
+    std::int64_t at = size - static_cast<std::int64_t>(BlockSize);
+    if (!file.WriteAt(at, block.data(), BlockSize)) {
+      file.WriteAt(at, current.data(), BlockSize);
+      return false;
+    }
+  } else if (!file.WriteAt(size, block.data(), BlockSize)) {
+    // A full disk may have taken part of the block: drop it.
+    file.Truncate(size);
+    return false;
+  }
+  return file.Close();
+}
+
+}  // namespace
+
+void TID3v1::ClearFields() {
+  TagFound = false;
+  Revision = 1;
+  Title.clear();
+  Artist.clear();
+  Album.clear();
+  Year.clear();
+  Comment.clear();
+  Track = 0;
+  GenreCode = NoGenre;
+}
+
+void TID3v1::SetTitle(const std::string& text) { Title = SetterText(text, TextLength); }
+void TID3v1::SetArtist(const std::string& text) { Artist = SetterText(text, TextLength); }
+void TID3v1::SetAlbum(const std::string& text) { Album = SetterText(text, TextLength); }
+void TID3v1::SetYear(const std::string& text) { Year = SetterText(text, YearLength); }
+void TID3v1::SetComment(const std::string& text) { Comment = SetterText(text, TextLength); }
+
+bool TID3v1::LoadTag(const std::string& fileName) {
+  ClearFields();
+  Block block;
+  if (!ReadTail(fileName, block)) return false;
+  if (!HasMagic(block)) return true;
+
+  TagFound = true;
+  Revision = DetectRevision(block);
+  Title = FieldText(block, TitleAt, TextLength);
+  Artist = FieldText(block, ArtistAt, TextLength);
+  Album = FieldText(block, AlbumAt, TextLength);
+  Year = FieldText(block, YearAt, YearLength);
+  if (Revision == 2) {
+    Comment = FieldText(block, CommentAt, ShortCommentLength);
+    Track = ByteAt(block, TrackAt);
+  } else {
+    Comment = FieldText(block, CommentAt, TextLength);
+  }
+  GenreCode = ByteAt(block, GenreAt);
+  return true;
+}
+
+bool TID3v1::SaveTag(const std::string& fileName) {
+  Block block{};  // every byte not set below stays zero
+  std::memcpy(block.data(), "TAG", 3);
+  PutText(block, TitleAt, Title, TextLength);
+  PutText(block, ArtistAt, Artist, TextLength);
+  PutText(block, AlbumAt, Album, TextLength);
+  PutText(block, YearAt, Year, YearLength);
+  PutText(block, CommentAt, Comment, TextLength);
+  if (Track != 0) {
+    // ID3v1.1: this takes the last two bytes of a 30-byte comment.
+    block[TrackMarkAt] = 0;
+    block[TrackAt] = static_cast<char>(Track);
+  }
+  block[GenreAt] = static_cast<char>(GenreCode);
+
+  Block tail;
+  if (!ReadTail(fileName, tail)) return false;
+  if (tail == block) {
+    // The file holds this very tag already: grant write permission as any save does, write nothing.
+    platform::SetFileAttributesNone(fileName);
+    return true;
+  }
+  return WriteTail(fileName, block);
+}
+
+bool TID3v1::RemoveTag(const std::string& fileName) {
+  Block block;
+  if (!ReadTail(fileName, block)) return false;
+  if (!HasMagic(block)) return true;
+  return TruncateTail(fileName);
+}
