@@ -1,5 +1,7 @@
 #include "core/TrackList.h"
 
+#include "platform/File.h"
+
 namespace core {
 
 const char* const ColumnTitles[ColCount] = {
@@ -48,6 +50,11 @@ void TTrackList::BackupRow(std::int32_t n) {
 void TTrackList::ClearDataRows() {
   for (int r = 1; r < RowCount; ++r)
     for (int c = 0; c < ColCount; ++c) cells_[Index(c, r)].clear();
+}
+
+void TTrackList::PlayMp3(int row) {
+  const std::string file = FileOfRow(row);
+  if (platform::FileExists(file)) ui_.ShellOpen(file);
 }
 
 void TTrackList::ShowCurrentRow(int row) {

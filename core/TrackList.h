@@ -63,6 +63,10 @@ class TTrackList {
   // Empty outside the store.
   const std::string& RowBackup(int col, int slot) const;
 
+  // Play Mp3: opens the row's file with the desktop's program for it; nothing when no file of
+  // that name exists (a folder does not count).
+  void PlayMp3(int row);
+
   // Shows row `row` in Label1 to Label4 and sets all six progress bars to 0.
   void ShowCurrentRow(int row);
 

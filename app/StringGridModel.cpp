@@ -1,0 +1,67 @@
+#include "app/StringGridModel.h"
+
+#include <QFile>
+
+#include "platform/CodePage.h"
+
+namespace {
+bool IsFileNameColumn(int col) { return col == core::colPath || col == core::colFilename; }
+}  // namespace
+
+TStringGridModel::TStringGridModel(core::TTrackList& cells, QObject* parent)
+    : QAbstractTableModel(parent), cells_(cells) {}
+
+int TStringGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : core::LastRow;
+}
+
+int TStringGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : core::ColCount - 1;
+}
+
+QString TStringGridModel::CellText(int col, const std::string& bytes) {
+  if (bytes.empty()) return QString();
+  if (IsFileNameColumn(col)) return QFile::decodeName(QByteArray::fromStdString(bytes));
+  return QString::fromStdString(platform::AnsiToUtf8(bytes));
+}
+
+std::string TStringGridModel::CellBytes(int col, const QString& text) {
+  if (IsFileNameColumn(col)) return QFile::encodeName(text).toStdString();
+  return platform::Utf8ToAnsi(text.toStdString());
+}
+
+QVariant TStringGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
+  const int col = index.column() + 1;
+  return CellText(col, cells_.Cell(col, index.row() + 1));
+}
+
+bool TStringGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  const int col = index.column() + 1, row = index.row() + 1;
+  const QString text = value.toString();
+  // Text that reads as it did keeps its bytes, even where the bytes have no exact text form.
+  if (text == CellText(col, cells_.Cell(col, row))) return true;
+  cells_.SetCell(col, row, CellBytes(col, text));
+  emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+  return true;
+}
+
+QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QVariant();
+  if (orientation == Qt::Horizontal) {
+    return CellText(section + 1, cells_.Cell(section + 1, 0));
+  }
+  return CellText(core::colNumber, cells_.Cell(core::colNumber, section + 1));
+}
+
+Qt::ItemFlags TStringGridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+void TStringGridModel::Refresh() {
+  emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}

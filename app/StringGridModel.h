@@ -1,0 +1,37 @@
+#pragma once
+// The track grid as a Qt model over the track list's cells: no item per cell, nothing copied.
+//
+// Model row i is grid row i + 1 and model column j grid column j + 1; grid row 0 (the titles)
+// is the horizontal header and grid column 0 (the row numbers) the vertical header, drawn as
+// fixed cells and never edited. Tag columns (Artist to ID3) are Windows-1252 bytes, Path and
+// Filename the file system's own bytes; a cell's bytes change only when its text does.
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <string>
+
+#include "core/TrackList.h"
+
+class TStringGridModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit TStringGridModel(core::TTrackList& cells, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // Tells the views that any cell may have changed.
+  void Refresh();
+
+  // A cell's bytes as text, and text back to a cell's bytes, for grid column `col`.
+  static QString CellText(int col, const std::string& bytes);
+  static std::string CellBytes(int col, const QString& text);
+
+ private:
+  core::TTrackList& cells_;
+};

@@ -1,0 +1,377 @@
+#include "app/Unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <cmath>
+
+#include "platform/CodePage.h"
+
+#ifndef TESSALINE_HELP_URL
+#define TESSALINE_HELP_URL ""
+#endif
+
+namespace {
+
+// The window's font: a plain sans face with an 11-pixel character height (8 points on a
+// 96-dpi screen), so captions fit the fixed pixel layout.
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({"Liberation Sans", "Arimo", "DejaVu Sans Condensed", "DejaVu Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
+QFont BoldFont() {
+  QFont font = WindowFont();
+  font.setWeight(QFont::Bold);
+  return font;
+}
+
+template <typename Widget, typename... Args>
+Widget* Place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
+  auto* widget = new Widget(std::forward<Args>(args)..., parent);
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+QGroupBox* Group(QWidget* parent, const char* title, int x, int y, int w, int h) {
+  auto* box = Place<QGroupBox>(parent, x, y, w, h, QString::fromLatin1(title));
+  box->setFont(BoldFont());
+  return box;
+}
+
+// A check box as wide as its caption needs, unchecked.
+QCheckBox* Check(QGroupBox* box, const char* caption, int x, int y) {
+  auto* check = new QCheckBox(QString::fromLatin1(caption), box);
+  check->adjustSize();
+  check->move(x, y);
+  return check;
+}
+
+QPushButton* Button(QWidget* parent, const char* caption, int x, int y) {
+  auto* button = Place<QPushButton>(parent, x, y, 75, 25, QString::fromLatin1(caption));
+  button->setFont(BoldFont());
+  button->setAutoDefault(false);
+  return button;
+}
+
+QProgressBar* Progress(QGroupBox* box, int x, int y, int w) {
+  auto* bar = Place<QProgressBar>(box, x, y, w, 17);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  return bar;
+}
+
+// The blue current-row and count labels, empty at start.
+QLabel* InfoLabel(QGroupBox* box) {
+  auto* label = new QLabel(box);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, Qt::blue);
+  label->setPalette(palette);
+  label->move(5, 13);
+  label->adjustSize();
+  return label;
+}
+
+QComboBox* Combo(QGroupBox* box, int x, int y, const char* initial, const QStringList& items) {
+  auto* combo = Place<QComboBox>(box, x, y, 245, 21);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->addItems(items);
+  combo->setCurrentIndex(-1);
+  combo->setEditText(QString::fromLatin1(initial));
+  return combo;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), track_list_(*this), grid_model_(track_list_) {
+  setWindowTitle(QString::fromLatin1(core::AppTitle));
+  setFont(WindowFont());
+  move(27, 100);
+  resize(outer_size_);
+  CreateControls();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+
+  StringGrid1 = Place<TStringGrid>(client, 10, 48, 960, 300);
+  StringGrid1->setModel(&grid_model_);
+  StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  StringGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+  StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
+  StringGrid1->setTabKeyNavigation(true);
+  StringGrid1->setShowGrid(true);
+  StringGrid1->setWordWrap(false);
+  StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  StringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  QHeaderView* rows = StringGrid1->verticalHeader();
+  rows->setMinimumSectionSize(15);
+  rows->setDefaultSectionSize(15);
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setFixedWidth(core::ColumnWidths[core::colNumber]);
+  rows->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  QHeaderView* columns = StringGrid1->horizontalHeader();
+  columns->setMinimumSectionSize(5);
+  columns->setDefaultSectionSize(30);
+  columns->setSectionResizeMode(QHeaderView::Interactive);
+  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  columns->setHighlightSections(false);
+  columns->setFixedHeight(16);
+  rows->setHighlightSections(false);
+
+  Button1 = Button(client, "Search", 400, 12);
+  Edit1 = Place<QLineEdit>(client, 10, 12, 300, 21);
+  // The hint is kept but hints are not shown in this window.
+  Edit1->setStatusTip(QStringLiteral("Path to the mp3 files directory"));
+  Button2 = Button(client, "Select Path", 320, 12);
+  ListBox1 = Place<QListWidget>(client, 936, 8, 49, 25);
+  ListBox1->addItem(QStringLiteral("*.mp3"));
+  ListBox1->setVisible(false);
+  ListBox1->setEnabled(false);
+
+  MainMenu1 = menuBar();
+  Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+  Contents1 = Help1->addAction(QStringLiteral("Online Help"));
+
+  GroupBox1 = Group(client, "File", 8, 350, 40, 30);
+  Label1 = InfoLabel(GroupBox1);
+  GroupBox2 = Group(client, "Artist", 51, 350, 215, 30);
+  Label2 = InfoLabel(GroupBox2);
+  GroupBox3 = Group(client, "Title", 270, 350, 215, 30);
+  Label3 = InfoLabel(GroupBox3);
+  GroupBox4 = Group(client, "FileName", 488, 350, 492, 30);
+  Label4 = InfoLabel(GroupBox4);
+
+  GroupBox5 = Group(client, "ID3 TAG Update", 8, 385, 113, 152);
+  CheckBox1 = Check(GroupBox5, "ID3V1", 8, 18);
+  CheckBox2 = Check(GroupBox5, "ID3V2", 8, 37);
+  Button3 = Button(GroupBox5, "Update", 18, 120);
+
+  GroupBox6 = Group(client, "Found", 481, 8, 169, 30);
+  Label5 = InfoLabel(GroupBox6);
+  ProgressBar1 = Progress(GroupBox5, 8, 98, 94);
+
+  GroupBox7 = Group(client, "ID3 TAG Remove", 127, 385, 113, 152);
+  CheckBox3 = Check(GroupBox7, "ID3V1", 8, 18);
+  CheckBox4 = Check(GroupBox7, "ID3V2", 8, 37);
+  Button4 = Button(GroupBox7, "Remove", 18, 120);
+  ProgressBar2 = Progress(GroupBox7, 8, 98, 94);
+
+  GroupBox8 = Group(client, "Clear", 245, 385, 130, 152);
+  CheckBox5 = Check(GroupBox8, "Artist", 8, 18);
+  CheckBox6 = Check(GroupBox8, "Title", 64, 18);
+  Button5 = Button(GroupBox8, "Clear", 23, 120);
+  ProgressBar3 = Progress(GroupBox8, 8, 98, 113);
+  CheckBox7 = Check(GroupBox8, "Album", 8, 37);
+  CheckBox8 = Check(GroupBox8, "Year", 64, 37);
+  CheckBox9 = Check(GroupBox8, "Genre", 8, 56);
+  CheckBox10 = Check(GroupBox8, "Track", 64, 56);
+  CheckBox11 = Check(GroupBox8, "Comment", 8, 75);
+
+  GroupBox9 = Group(client, "Restore From Backup", 380, 385, 149, 152);
+  CheckBox12 = Check(GroupBox9, "Artist", 8, 18);
+  CheckBox13 = Check(GroupBox9, "Title", 83, 18);
+  Button6 = Button(GroupBox9, "Restore", 35, 120);
+  ProgressBar4 = Progress(GroupBox9, 8, 98, 132);
+  CheckBox14 = Check(GroupBox9, "Album", 8, 37);
+  CheckBox15 = Check(GroupBox9, "Year", 83, 37);
+  CheckBox16 = Check(GroupBox9, "Genre", 8, 56);
+  CheckBox17 = Check(GroupBox9, "Track", 83, 56);
+  CheckBox18 = Check(GroupBox9, "Comment", 8, 75);
+  CheckBox19 = Check(GroupBox9, "Paths", 83, 75);
+
+  GroupBox10 = Group(client, "Paste To All", 535, 385, 180, 152);
+  CheckBox20 = Check(GroupBox10, "Artist", 8, 18);
+  CheckBox21 = Check(GroupBox10, "Title", 64, 18);
+  Button7 = Button(GroupBox10, "Paste", 47, 120);
+  ProgressBar5 = Progress(GroupBox10, 8, 98, 163);
+  CheckBox22 = Check(GroupBox10, "Album", 120, 18);
+  CheckBox23 = Check(GroupBox10, "Year", 8, 37);
+  CheckBox24 = Check(GroupBox10, "Genre", 64, 37);
+  CheckBox25 = Check(GroupBox10, "Track", 120, 37);
+  CheckBox26 = Check(GroupBox10, "Comment", 8, 56);
+  Edit2 = Place<QLineEdit>(GroupBox10, 8, 74, 163, 21);
+
+  GroupBox11 = Group(client, "Copy&&Rename Files", 720, 385, 260, 152);
+  Button8 = Button(GroupBox11, "Run", 93, 120);
+  ProgressBar6 = Progress(GroupBox11, 8, 98, 245);
+  ComboBox1 = Combo(GroupBox11, 8, 24, "Copy Method",
+                    {"Copying disabled", "<Artist-Title.mp3>", "<Artist Folder/Artist-Title.mp3>",
+                     "<Artist Folder/Title.mp3>", "<File#.mp3>"});
+  ComboBox2 =
+      Combo(GroupBox11, 8, 56, "Rename", {"Rename disabled", "<Artist-Title.mp3>", "<File#.mp3>"});
+
+  Button9 = Button(client, "Play Mp3", 658, 12);
+
+  // Tab order: the grid, Search, the path field, Select Path, then the group boxes' controls in
+  // box number order, then Play Mp3.
+  QList<QWidget*> order = {StringGrid1, Button1, Edit1, Button2, ListBox1};
+  for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3, GroupBox4, GroupBox5, GroupBox6,
+                         GroupBox7, GroupBox8, GroupBox9, GroupBox10, GroupBox11}) {
+    for (QObject* child : box->children()) {
+      auto* widget = qobject_cast<QWidget*>(child);
+      if (widget && (widget->focusPolicy() & Qt::TabFocus) && !widget->isWindow())
+        order.append(widget);
+    }
+  }
+  order.append(Button9);
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+  connect(StringGrid1, &TStringGrid::KeyDown, this, &TForm1::StringGrid1KeyDown);
+  connect(StringGrid1, &TStringGrid::KeyPress, this, &TForm1::StringGrid1KeyPress);
+  connect(StringGrid1, &TStringGrid::KeyUp, this, &TForm1::StringGrid1KeyUp);
+  connect(StringGrid1, &TStringGrid::MouseDown, this, &TForm1::StringGrid1MouseDown);
+  connect(Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
+  connect(Button9, &QPushButton::clicked, this, [this] { Run([this] { Button9Click(); }); });
+  connect(Contents1, &QAction::triggered, this, [this] { Run([this] { Contents1Click(); }); });
+}
+
+int TForm1::OuterWidth() const { return frameGeometry().width(); }
+
+void TForm1::FormCreate() {
+  StringGrid1->resize(static_cast<int>(std::lround(OuterWidth() * 0.96)), StringGrid1->height());
+  for (int c = 1; c < core::ColCount; ++c)
+    StringGrid1->setColumnWidth(c - 1, core::ColumnWidths[c]);
+  StringGrid1->setCurrentIndex(grid_model_.index(0, 0));
+}
+
+void TForm1::FormResize() { StringGrid1->resize(OuterWidth() - 30, StringGrid1->height()); }
+
+// Nothing is saved: the window keeps no settings and writes no file when it closes.
+void TForm1::FormClose() {}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // The window's size and position are those of its outer frame: once the frame is known, take
+  // its margins off.
+  const QSize margins = frameGeometry().size() - size();
+  if (margins.width() > 0 || margins.height() > 0) {
+    resize(outer_size_ - margins);
+    move(27, 100);
+  }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const QSize outer = frameGeometry().size();
+  if (!event->oldSize().isValid() || outer == outer_size_) return;
+  outer_size_ = outer;
+  FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TForm1::StringGrid1KeyDown() { ShowCurrentRow(); }
+void TForm1::StringGrid1KeyPress() { ShowCurrentRow(); }
+void TForm1::StringGrid1KeyUp() { ShowCurrentRow(); }
+void TForm1::StringGrid1MouseDown() { ShowCurrentRow(); }
+
+void TForm1::ShowCurrentRow() { track_list_.ShowCurrentRow(StringGrid1->Row()); }
+
+void TForm1::Button2Click() {
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, QStringLiteral("Select A Folder"), QString());
+  if (!folder.isEmpty()) Edit1->setText(folder);
+}
+
+void TForm1::Button9Click() { track_list_.PlayMp3(StringGrid1->Row()); }
+
+void TForm1::Contents1Click() { QDesktopServices::openUrl(HelpAddress()); }
+
+QUrl TForm1::HelpAddress() {
+  const QString configured = QString::fromUtf8(TESSALINE_HELP_URL);
+  if (!configured.isEmpty()) return QUrl(configured);
+  // The page ships beside the program: in help/ next to it in a build, in the shared data
+  // folder once installed.
+  const QDir programDir(QCoreApplication::applicationDirPath());
+  const QString beside = programDir.filePath(QStringLiteral("help/index.html"));
+  if (QFileInfo::exists(beside)) return QUrl::fromLocalFile(beside);
+  return QUrl::fromLocalFile(
+      QDir::cleanPath(programDir.filePath(QStringLiteral("../share/tessaline/help/index.html"))));
+}
+
+core::TAnswer TForm1::MessageBox(const std::string& text, const std::string& caption,
+                                 core::TButtons buttons, core::TIcon icon) {
+  const bool yesNo = buttons == core::TButtons::YesNo;
+  QMessageBox box(icon == core::TIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                  QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text),
+                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+  box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return core::TAnswer::Yes;
+    case QMessageBox::No:
+      return core::TAnswer::No;
+    case QMessageBox::Ok:
+      return core::TAnswer::OK;
+    default:
+      return core::TAnswer::Cancel;
+  }
+}
+
+void TForm1::FocusControl(core::TFocusTarget target) {
+  switch (target) {
+    case core::TFocusTarget::Button2:
+      Button2->setFocus();
+      break;
+  }
+}
+
+void TForm1::SetLabel(int label, const std::string& text) {
+  QLabel* const labels[] = {nullptr, Label1, Label2, Label3, Label4, Label5};
+  if (label < 1 || label > 5) return;
+  QString shown;
+  if (label == 2 || label == 3)
+    shown = QString::fromStdString(platform::AnsiToUtf8(text));
+  else if (label == 4)
+    shown = QFile::decodeName(QByteArray::fromStdString(text));
+  else
+    shown = QString::fromLatin1(text);
+  labels[label]->setText(shown);
+  labels[label]->adjustSize();
+}
+
+void TForm1::SetProgress(int bar, int position) {
+  QProgressBar* const bars[] = {nullptr,      ProgressBar1, ProgressBar2, ProgressBar3,
+                                ProgressBar4, ProgressBar5, ProgressBar6};
+  if (bar >= 1 && bar <= 6) bars[bar]->setValue(position);
+}
+
+std::string TForm1::PathText() const { return QFile::encodeName(Edit1->text()).toStdString(); }
+
+void TForm1::SetPathText(const std::string& text) {
+  Edit1->setText(QFile::decodeName(QByteArray::fromStdString(text)));
+}
+
+void TForm1::ShellOpen(const std::string& file) {
+  QDesktopServices::openUrl(
+      QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file))));
+}
+
+void TForm1::GridChanged() { grid_model_.Refresh(); }

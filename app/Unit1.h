@@ -1,0 +1,163 @@
+#pragma once
+// The main window: the path field and its buttons, the track grid, the current-row labels, one
+// group box per batch command, Play Mp3 and the help menu. Every control sits at a fixed pixel
+// position; only the grid follows the window's width.
+//
+// The window is the track list's user interface: the list's commands show their messages,
+// labels and progress bars through it.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <exception>
+#include <string>
+
+#include "app/StringGrid.h"
+#include "app/StringGridModel.h"
+#include "core/TrackList.h"
+#include "core/UserInterface.h"
+
+class TForm1 : public QMainWindow, public core::TUserInterface {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  core::TTrackList& TrackList() { return track_list_; }
+  TStringGridModel& GridModel() { return grid_model_; }
+
+  // The window's own controls, all owned by the window.
+  TStringGrid* StringGrid1;
+  QPushButton* Button1;
+  QLineEdit* Edit1;
+  QPushButton* Button2;
+  QListWidget* ListBox1;
+  QMenuBar* MainMenu1;
+  QMenu* Help1;
+  QAction* Contents1;
+  QGroupBox* GroupBox1;
+  QLabel* Label1;
+  QGroupBox* GroupBox2;
+  QLabel* Label2;
+  QGroupBox* GroupBox3;
+  QLabel* Label3;
+  QGroupBox* GroupBox4;
+  QLabel* Label4;
+  QGroupBox* GroupBox5;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+  QPushButton* Button3;
+  QGroupBox* GroupBox6;
+  QLabel* Label5;
+  QProgressBar* ProgressBar1;
+  QGroupBox* GroupBox7;
+  QCheckBox* CheckBox3;
+  QCheckBox* CheckBox4;
+  QPushButton* Button4;
+  QProgressBar* ProgressBar2;
+  QGroupBox* GroupBox8;
+  QCheckBox* CheckBox5;
+  QCheckBox* CheckBox6;
+  QPushButton* Button5;
+  QProgressBar* ProgressBar3;
+  QCheckBox* CheckBox7;
+  QCheckBox* CheckBox8;
+  QCheckBox* CheckBox9;
+  QCheckBox* CheckBox10;
+  QCheckBox* CheckBox11;
+  QGroupBox* GroupBox9;
+  QCheckBox* CheckBox12;
+  QCheckBox* CheckBox13;
+  QPushButton* Button6;
+  QProgressBar* ProgressBar4;
+  QCheckBox* CheckBox14;
+  QCheckBox* CheckBox15;
+  QCheckBox* CheckBox16;
+  QCheckBox* CheckBox17;
+  QCheckBox* CheckBox18;
+  QCheckBox* CheckBox19;
+  QGroupBox* GroupBox10;
+  QCheckBox* CheckBox20;
+  QCheckBox* CheckBox21;
+  QPushButton* Button7;
+  QProgressBar* ProgressBar5;
+  QCheckBox* CheckBox22;
+  QCheckBox* CheckBox23;
+  QCheckBox* CheckBox24;
+  QCheckBox* CheckBox25;
+  QCheckBox* CheckBox26;
+  QLineEdit* Edit2;
+  QGroupBox* GroupBox11;
+  QPushButton* Button8;
+  QProgressBar* ProgressBar6;
+  QComboBox* ComboBox1;
+  QComboBox* ComboBox2;
+  QPushButton* Button9;
+
+  // The window's outer width and height, its frame included.
+  int OuterWidth() const;
+
+  // Handlers.
+  void FormCreate();
+  void FormResize();
+  void FormClose();
+  void StringGrid1KeyDown();
+  void StringGrid1KeyPress();
+  void StringGrid1KeyUp();
+  void StringGrid1MouseDown();
+  void Button2Click();
+  void Button9Click();
+  void Contents1Click();
+
+  // Shows the grid's current row in Label1 to Label4 and sets every progress bar to 0.
+  void ShowCurrentRow();
+
+  // The address the "Online Help" item opens.
+  static QUrl HelpAddress();
+
+  // Runs a command handler; an error that escapes it ends the command and goes to the general
+  // error report, and the window goes on.
+  template <typename Command>
+  void Run(Command command) {
+    try {
+      command();
+    } catch (const std::exception& error) {
+      track_list_.ReportError(error);
+    }
+  }
+
+  // core::TUserInterface
+  core::TAnswer MessageBox(const std::string& text, const std::string& caption,
+                           core::TButtons buttons, core::TIcon icon) override;
+  void FocusControl(core::TFocusTarget target) override;
+  void SetLabel(int label, const std::string& text) override;
+  void SetProgress(int bar, int position) override;
+  std::string PathText() const override;
+  void SetPathText(const std::string& text) override;
+  void ShellOpen(const std::string& file) override;
+  void GridChanged() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+
+  // The outer size the window was created with, then the one last seen.
+  QSize outer_size_{1000, 600};
+  bool shown_ = false;
+  core::TTrackList track_list_;
+  TStringGridModel grid_model_;
+};

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+
+#include "TestFiles.h"
+#include "WindowDriver.h"
+#include "app/Unit1.h"
+
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+struct Placed {
+  const char* name;
+  QWidget* widget;
+  QString caption;
+  QRect geometry;  // in the client area or the group box; width and height -1 when free
+  bool bold;
+};
+
+QString Caption(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+  return QString();
+}
+
+std::vector<Placed> Layout(TForm1& f) {
+  return {
+      {"Edit1", f.Edit1, "", {10, 12, 300, 21}, false},
+      {"Button2", f.Button2, "Select Path", {320, 12, 75, 25}, true},
+      {"Button1", f.Button1, "Search", {400, 12, 75, 25}, true},
+      {"GroupBox6", f.GroupBox6, "Found", {481, 8, 169, 30}, true},
+      {"Label5", f.Label5, "", {5, 13, -1, -1}, true},
+      {"Button9", f.Button9, "Play Mp3", {658, 12, 75, 25}, true},
+      {"GroupBox1", f.GroupBox1, "File", {8, 350, 40, 30}, true},
+      {"Label1", f.Label1, "", {5, 13, -1, -1}, true},
+      {"GroupBox2", f.GroupBox2, "Artist", {51, 350, 215, 30}, true},
+      {"Label2", f.Label2, "", {5, 13, -1, -1}, true},
+      {"GroupBox3", f.GroupBox3, "Title", {270, 350, 215, 30}, true},
+      {"Label3", f.Label3, "", {5, 13, -1, -1}, true},
+      {"GroupBox4", f.GroupBox4, "FileName", {488, 350, 492, 30}, true},
+      {"Label4", f.Label4, "", {5, 13, -1, -1}, true},
+      {"GroupBox5", f.GroupBox5, "ID3 TAG Update", {8, 385, 113, 152}, true},
+      {"CheckBox1", f.CheckBox1, "ID3V1", {8, 18, -1, -1}, true},
+      {"CheckBox2", f.CheckBox2, "ID3V2", {8, 37, -1, -1}, true},
+      {"ProgressBar1", f.ProgressBar1, "", {8, 98, 94, 17}, true},
+      {"Button3", f.Button3, "Update", {18, 120, 75, 25}, true},
+      {"GroupBox7", f.GroupBox7, "ID3 TAG Remove", {127, 385, 113, 152}, true},
+      {"CheckBox3", f.CheckBox3, "ID3V1", {8, 18, -1, -1}, true},
+      {"CheckBox4", f.CheckBox4, "ID3V2", {8, 37, -1, -1}, true},
+      {"ProgressBar2", f.ProgressBar2, "", {8, 98, 94, 17}, true},
+      {"Button4", f.Button4, "Remove", {18, 120, 75, 25}, true},
+      {"GroupBox8", f.GroupBox8, "Clear", {245, 385, 130, 152}, true},
+      {"CheckBox5", f.CheckBox5, "Artist", {8, 18, -1, -1}, true},
+      {"CheckBox6", f.CheckBox6, "Title", {64, 18, -1, -1}, true},
+      {"CheckBox7", f.CheckBox7, "Album", {8, 37, -1, -1}, true},
+      {"CheckBox8", f.CheckBox8, "Year", {64, 37, -1, -1}, true},
+      {"CheckBox9", f.CheckBox9, "Genre", {8, 56, -1, -1}, true},
+      {"CheckBox10", f.CheckBox10, "Track", {64, 56, -1, -1}, true},
+      {"CheckBox11", f.CheckBox11, "Comment", {8, 75, -1, -1}, true},
+      {"ProgressBar3", f.ProgressBar3, "", {8, 98, 113, 17}, true},
+      {"Button5", f.Button5, "Clear", {23, 120, 75, 25}, true},
+      {"GroupBox9", f.GroupBox9, "Restore From Backup", {380, 385, 149, 152}, true},
+      {"CheckBox12", f.CheckBox12, "Artist", {8, 18, -1, -1}, true},
+      {"CheckBox13", f.CheckBox13, "Title", {83, 18, -1, -1}, true},
+      {"CheckBox14", f.CheckBox14, "Album", {8, 37, -1, -1}, true},
+      {"CheckBox15", f.CheckBox15, "Year", {83, 37, -1, -1}, true},
+      {"CheckBox16", f.CheckBox16, "Genre", {8, 56, -1, -1}, true},
+      {"CheckBox17", f.CheckBox17, "Track", {83, 56, -1, -1}, true},
+      {"CheckBox18", f.CheckBox18, "Comment", {8, 75, -1, -1}, true},
+      {"CheckBox19", f.CheckBox19, "Paths", {83, 75, -1, -1}, true},
+      {"ProgressBar4", f.ProgressBar4, "", {8, 98, 132, 17}, true},
+      {"Button6", f.Button6, "Restore", {35, 120, 75, 25}, true},
+      {"GroupBox10", f.GroupBox10, "Paste To All", {535, 385, 180, 152}, true},
+      {"CheckBox20", f.CheckBox20, "Artist", {8, 18, -1, -1}, true},
+      {"CheckBox21", f.CheckBox21, "Title", {64, 18, -1, -1}, true},
+      {"CheckBox22", f.CheckBox22, "Album", {120, 18, -1, -1}, true},
+      {"CheckBox23", f.CheckBox23, "Year", {8, 37, -1, -1}, true},
+      {"CheckBox24", f.CheckBox24, "Genre", {64, 37, -1, -1}, true},
+      {"CheckBox25", f.CheckBox25, "Track", {120, 37, -1, -1}, true},
+      {"CheckBox26", f.CheckBox26, "Comment", {8, 56, -1, -1}, true},
+      {"Edit2", f.Edit2, "", {8, 74, 163, 21}, true},
+      {"ProgressBar5", f.ProgressBar5, "", {8, 98, 163, 17}, true},
+      {"Button7", f.Button7, "Paste", {47, 120, 75, 25}, true},
+      {"GroupBox11", f.GroupBox11, "Copy&&Rename Files", {720, 385, 260, 152}, true},
+      {"ComboBox1", f.ComboBox1, "Copy Method", {8, 24, 245, 21}, true},
+      {"ComboBox2", f.ComboBox2, "Rename", {8, 56, 245, 21}, true},
+      {"ProgressBar6", f.ProgressBar6, "", {8, 98, 245, 17}, true},
+      {"Button8", f.Button8, "Run", {93, 120, 75, 25}, true},
+  };
+}
+
+}  // namespace
+
+TEST(Window, ControlsHaveTheirCaptionsPositionsFontsAndInitialStates) {
+  TForm1 form;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Tessaline v.1.0.");
+  EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(27, 100));
+  EXPECT_EQ(form.frameGeometry().size(), QSize(1000, 600));
+  EXPECT_FALSE(form.font().bold());
+
+  for (const Placed& p : Layout(form)) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(Caption(p.widget), p.caption);
+    EXPECT_EQ(p.widget->pos(), p.geometry.topLeft());
+    if (p.geometry.width() >= 0) {
+      EXPECT_EQ(p.widget->size(), p.geometry.size());
+    }
+    EXPECT_EQ(p.widget->font().bold(), p.bold);
+    EXPECT_TRUE(p.widget->isVisible());
+    if (auto* check = qobject_cast<QCheckBox*>(p.widget)) {
+      EXPECT_FALSE(check->isChecked());
+    }
+    if (auto* bar = qobject_cast<QProgressBar*>(p.widget)) {
+      EXPECT_EQ(bar->minimum(), 0);
+      EXPECT_EQ(bar->maximum(), 100);
+      EXPECT_EQ(bar->value(), 0);
+    }
+  }
+  // Inside their group boxes; the labels in blue.
+  EXPECT_EQ(form.Label5->parentWidget(), form.GroupBox6);
+  EXPECT_EQ(form.Button8->parentWidget(), form.GroupBox11);
+  EXPECT_EQ(form.Label2->palette().color(QPalette::WindowText), QColor(Qt::blue));
+  EXPECT_FALSE(form.Edit1->font().bold());
+
+  EXPECT_EQ(form.Edit1->statusTip(), "Path to the mp3 files directory");
+  EXPECT_TRUE(form.Edit1->toolTip().isEmpty());
+  EXPECT_FALSE(form.ListBox1->isVisible());
+  EXPECT_FALSE(form.ListBox1->isEnabled());
+  ASSERT_EQ(form.ListBox1->count(), 1);
+  EXPECT_EQ(form.ListBox1->item(0)->text(), "*.mp3");
+
+  for (QComboBox* combo : {form.ComboBox1, form.ComboBox2}) {
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_TRUE(combo->isEditable());
+  }
+  EXPECT_EQ(form.ComboBox1->count(), 5);
+  EXPECT_EQ(form.ComboBox1->itemText(2), "<Artist Folder/Artist-Title.mp3>");
+  EXPECT_EQ(form.ComboBox2->count(), 3);
+  EXPECT_EQ(form.ComboBox2->itemText(2), "<File#.mp3>");
+
+  EXPECT_EQ(form.Help1->title(), "&Help");
+  ASSERT_EQ(form.Help1->actions().size(), 1);
+  EXPECT_EQ(form.Help1->actions()[0], form.Contents1);
+  EXPECT_EQ(form.Contents1->text(), "Online Help");
+}
+
+TEST(Window, GridHasItsColumnsRowsAndStartsOnRowOne) {
+  TForm1 form;
+  form.show();
+  TStringGrid* grid = form.StringGrid1;
+  EXPECT_EQ(grid->geometry(), QRect(10, 48, 960, 300));
+  EXPECT_FALSE(grid->font().bold());
+  EXPECT_EQ(grid->model()->rowCount(), 10000);
+  EXPECT_EQ(grid->model()->columnCount(), 10);
+  const char* titles[] = {"Artist", "Title",   "Album", "Year", "Genre",
+                          "Track",  "Comment", "ID3",   "Path", "Filename"};
+  const int widths[] = {200, 200, 200, 40, 70, 40, 150, 35, 250, 300};
+  for (int c = 0; c < 10; ++c) {
+    EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+    EXPECT_EQ(grid->columnWidth(c), widths[c]) << c;
+  }
+  EXPECT_EQ(grid->verticalHeader()->width(), 30);
+  EXPECT_EQ(grid->rowHeight(0), 15);
+  EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+  EXPECT_TRUE(grid->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(grid->tabKeyNavigation());
+  EXPECT_EQ(grid->Row(), 1);
+  EXPECT_EQ(grid->currentIndex().column(), 0);
+  EXPECT_TRUE(grid->model()->flags(grid->model()->index(9999, 9)) & Qt::ItemIsEditable);
+}
+
+TEST(Window, TabOrderRunsFromTheGridThroughTheGroupsToPlay) {
+  TForm1 form;
+  std::vector<QWidget*> chain;
+  QWidget* w = form.StringGrid1;
+  do {
+    // The window's own controls: those in the client area or in a group box.
+    QWidget* parent = w->parentWidget();
+    if ((w->focusPolicy() & Qt::TabFocus) &&
+        (parent == form.centralWidget() || qobject_cast<QGroupBox*>(parent)))
+      chain.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != form.StringGrid1);
+  std::vector<QWidget*> expected = {form.StringGrid1, form.Button1,  form.Edit1,
+                                    form.Button2,     form.ListBox1, form.CheckBox1,
+                                    form.CheckBox2,   form.Button3,  form.CheckBox3,
+                                    form.CheckBox4,   form.Button4,  form.CheckBox5};
+  ASSERT_GE(chain.size(), expected.size());
+  EXPECT_EQ(std::vector<QWidget*>(chain.begin(), chain.begin() + expected.size()), expected);
+  const std::vector<QWidget*> last = {form.Button8, form.ComboBox1, form.ComboBox2, form.Button9};
+  EXPECT_EQ(std::vector<QWidget*>(chain.end() - last.size(), chain.end()), last);
+}
+
+TEST(Window, ResizingMovesOnlyTheGridsRightEdge) {
+  TForm1 form;
+  form.show();
+  const QRect group = form.GroupBox11->geometry();
+  const QSize frame = form.frameGeometry().size() - form.size();
+  form.resize(QSize(800, 500) - frame);
+  ASSERT_EQ(form.OuterWidth(), 800);
+  EXPECT_EQ(form.StringGrid1->geometry(), QRect(10, 48, 770, 300));
+  EXPECT_EQ(form.GroupBox11->geometry(), group);
+  form.resize(QSize(1200, 700) - frame);
+  EXPECT_EQ(form.StringGrid1->width(), 1170);
+}
+
+TEST(Window, NavigationShowsTheCurrentRowAndZeroesTheBars) {
+  TForm1 form;
+  form.show();
+  core::TTrackList& list = form.TrackList();
+  list.SetCell(core::colArtist, 2, "Bj\xf6rk");  // Windows-1252 o-umlaut
+  list.SetCell(core::colTitle, 2, "Army of Me");
+  list.SetCell(core::colFilename, 2, "b\xc3\xa9.mp3");  // UTF-8 e-acute
+  form.GridChanged();
+  for (int bar = 1; bar <= 6; ++bar) form.SetProgress(bar, 100);
+
+  QTest::keyClick(form.StringGrid1, Qt::Key_Down);
+  EXPECT_EQ(form.Label1->text(), "2");
+  EXPECT_EQ(form.Label2->text(), QString::fromUtf8("Bj\xc3\xb6rk"));
+  EXPECT_EQ(form.Label3->text(), "Army of Me");
+  EXPECT_EQ(form.Label4->text(), QString::fromUtf8("b\xc3\xa9.mp3"));
+  for (QProgressBar* bar : {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3,
+                            form.ProgressBar4, form.ProgressBar5, form.ProgressBar6})
+    EXPECT_EQ(bar->value(), 0);
+
+  form.SetProgress(3, 50);
+  QTest::keyClick(form.StringGrid1, Qt::Key_Up);
+  EXPECT_EQ(form.Label1->text(), "1");
+  EXPECT_EQ(form.Label2->text(), "");
+  EXPECT_EQ(form.ProgressBar3->value(), 0);
+
+  form.SetProgress(6, 50);
+  const QRect cell = form.StringGrid1->visualRect(form.GridModel().index(4, 2));
+  QTest::mouseClick(form.StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(form.Label1->text(), "5");
+  EXPECT_EQ(form.ProgressBar6->value(), 0);
+}
+
+TEST(Window, EditingACellChangesOnlyThatCellsBytes) {
+  TForm1 form;
+  form.show();
+  core::TTrackList& list = form.TrackList();
+  // Bytes with no exact text form: unassigned Windows-1252 bytes, a file name that is not UTF-8.
+  const std::string artist = "A\x81\x8d\x8f\x90\x9d\xff";
+  const std::string path = "/music/\xe9t\xe9/";
+  const std::string name = "caf\xe9.mp3";
+  list.SetCell(core::colArtist, 1, artist);
+  list.SetCell(core::colPath, 1, path);
+  list.SetCell(core::colFilename, 1, name);
+  list.SetCell(core::colComment, 1, "\x80 euro");
+  form.GridChanged();
+  TStringGridModel& model = form.GridModel();
+
+  // Committing the text a cell shows leaves its bytes alone.
+  for (int col : {core::colArtist, core::colPath, core::colFilename}) {
+    const QModelIndex index = model.index(0, col - 1);
+    ASSERT_TRUE(model.setData(index, model.data(index, Qt::EditRole), Qt::EditRole));
+  }
+  EXPECT_EQ(list.Cell(core::colArtist, 1), artist);
+  EXPECT_EQ(list.Cell(core::colPath, 1), path);
+  EXPECT_EQ(list.Cell(core::colFilename, 1), name);
+  EXPECT_EQ(model.data(model.index(0, core::colComment - 1), Qt::DisplayRole).toString(),
+            QString::fromUtf8("\xe2\x82\xac euro"));
+
+  // Typing into the Title cell through its editor.
+  const QModelIndex title = model.index(0, core::colTitle - 1);
+  form.StringGrid1->setCurrentIndex(title);
+  QTest::keyClick(form.StringGrid1, Qt::Key_C);  // starts the cell's editor
+  auto* editor = qobject_cast<QLineEdit*>(form.StringGrid1->indexWidget(title));
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(list.Cell(core::colTitle, 1), "Caf\xe9 \x80");
+  EXPECT_EQ(form.StringGrid1->currentIndex().column(), core::colAlbum - 1);
+  EXPECT_EQ(list.Cell(core::colArtist, 1), artist);
+  EXPECT_EQ(list.Cell(core::colPath, 1), path);
+  EXPECT_EQ(list.Cell(core::colFilename, 1), name);
+  EXPECT_EQ(list.Cell(core::colComment, 1), "\x80 euro");
+
+  // A character outside the code page becomes "?"; file names take any character.
+  model.setData(model.index(0, core::colYear - 1), QString::fromUtf8("\xe2\x88\x9e"), Qt::EditRole);
+  EXPECT_EQ(list.Cell(core::colYear, 1), "?");
+  model.setData(model.index(1, core::colFilename - 1), QString::fromUtf8("\xe2\x88\x9e.mp3"),
+                Qt::EditRole);
+  EXPECT_EQ(list.Cell(core::colFilename, 2), "\xe2\x88\x9e.mp3");
+  EXPECT_EQ(list.Cell(core::colNumber, 1), "");
+}
+
+TEST(Window, PlayOpensOnlyAnExistingFileAndHelpOpensThePage) {
+  TempDir dir;
+  WriteFile(dir / "one.mp3", "x");
+  WriteFile(dir / "two.mp3", "x");
+  TForm1 form;
+  form.show();
+  testing_support::UrlCatcher files(QStringLiteral("file"));
+
+  form.Button9->click();  // empty grid
+  EXPECT_TRUE(files.opened.empty());
+
+  core::TTrackList& list = form.TrackList();
+  list.SetCell(core::colPath, 1, dir.path() + "/");
+  list.SetCell(core::colFilename, 1, "two.mp3");  // edited to another file in the folder
+  list.SetCell(core::colPath, 2, dir.path() + "/");
+  list.SetCell(core::colFilename, 2, "");  // names the folder
+  form.SetProgress(1, 70);
+  form.Button9->click();
+  ASSERT_EQ(files.opened.size(), 1u);
+  EXPECT_EQ(files.opened[0], QUrl::fromLocalFile(QString::fromStdString(dir / "two.mp3")));
+  EXPECT_EQ(form.ProgressBar1->value(), 70);
+
+  form.StringGrid1->setCurrentIndex(form.GridModel().index(1, 0));
+  form.Button9->click();
+  EXPECT_EQ(files.opened.size(), 1u);
+
+  form.Contents1->trigger();
+  ASSERT_EQ(files.opened.size(), 2u);
+  EXPECT_TRUE(files.opened[1].path().endsWith("help/index.html"));
+}
