@@ -1,0 +1,7 @@
+#include "platform/LeadBytes.h"
+
+namespace platform {
+
+bool IsLeadByte(unsigned char) { return false; }
+
+}  // namespace platform
