@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,6 @@ namespace {
 bool StatOf(const std::string& name, struct stat& st) {
   return !name.empty() && ::stat(name.c_str(), &st) == 0;
 }
-
 
 }  // namespace
 
@@ -55,6 +55,45 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to) {
     return false;
   }
   return true;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  std::string::size_type slash = to.rfind(PathDelim);
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);  // the rename is done either way; this only makes it durable sooner
+    ::close(fd);
+  }
+  return true;
+}
+
+bool DeleteStaleFile(const std::string& name) {
+  struct stat st;
+  if (name.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::unlink(name.c_str()) == 0 || errno == ENOENT;
+}
+
+std::string RealPath(const std::string& name) {
+  if (name.empty()) return {};
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string result(resolved);
+  ::free(resolved);
+  return result;
 }
 
 bool CreateDirectory(const std::string& name) {
@@ -130,6 +169,20 @@ std::int64_t File::Size() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return st.st_size;
+}
+
+int File::Permissions() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+bool File::SetPermissions(unsigned mode) { return fd_ >= 0 && ::fchmod(fd_, mode) == 0; }
+
+bool File::SetOwnerOf(const File& source) {
+  struct stat st;
+  if (fd_ < 0 || source.fd_ < 0 || ::fstat(source.fd_, &st) != 0) return false;
+  return ::fchown(fd_, st.st_uid, st.st_gid) == 0;
 }
 
 std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const {

@@ -28,6 +28,19 @@ bool DeleteFile(const std::string& name);
 // Renames `from` to `to` without ever replacing a file: fails when `to` is taken.
 bool MoveFileNoReplace(const std::string& from, const std::string& to);
 
+// Renames `from` to `to` in one step, replacing a file named `to` (rename(2)), then flushes the
+// folder of `to` so that the new name survives a crash.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
+// Frees `name` for a new file: removes it when it is a regular file (a symbolic link is not
+// followed). True when the name is now free; false when something else holds it (a symbolic
+// link, a folder, a FIFO) or it cannot be removed.
+bool DeleteStaleFile(const std::string& name);
+
+// The absolute name of the file `name` refers to, every symbolic link resolved (realpath(3));
+// empty on failure.
+std::string RealPath(const std::string& name);
+
 // mkdir(2) with mode 0777 (the umask applies). On failure, errno tells why.
 bool CreateDirectory(const std::string& name);
 
@@ -62,6 +75,12 @@ class File {
 
   // Size in bytes, or -1 on failure.
   std::int64_t Size() const;
+  // Permission bits (07777), or -1 on failure.
+  int Permissions() const;
+  // Sets the permission bits (fchmod(2)).
+  bool SetPermissions(unsigned mode);
+  // Gives the file the owner and group of `source` (fchown(2)). False where that is not allowed.
+  bool SetOwnerOf(const File& source);
 
   // Reads up to `count` bytes at `offset`, repeating short reads. The number of bytes read
   // (less than `count` only at the end of the file), or -1 on an error.

@@ -1,0 +1,463 @@
+#include "tags/ID3v2.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/CodePage.h"
+#include "platform/File.h"
+
+using platform::File;
+
+namespace {
+
+constexpr std::int64_t kHeaderSize = 10;
+// A read takes at most this many bytes of a frame body.
+constexpr std::size_t kMaxBodyRead = 250;
+// The largest size four 7-bit groups hold.
+constexpr std::uint64_t kMaxTagSize = 0x0FFFFFFF;
+constexpr int kYearSlot = 4;
+constexpr int kCommentSlot = 6;
+// The FrameIds slots in version 2.2, whose ids have three letters.
+constexpr std::array<std::string_view, 7> kFrameIds22 = {"TT2", "TP1", "TAL", "TRK",
+                                                         "TYE", "TCO", "COM"};
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string TrimRight(const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && IsBlank(text[begin])) ++begin;
+  return TrimRight(text.substr(begin));
+}
+
+bool IsId3(const TagInfo& info) { return std::memcmp(info.Id, "ID3", 3) == 0; }
+
+std::uint32_t ReadBigEndian32(const unsigned char* p) {
+  std::uint32_t raw;
+  std::memcpy(&raw, p, 4);
+  return std::endian::native == std::endian::little ? TID3v2::SwapBytes32(raw) : raw;
+}
+
+void AppendBigEndian32(std::string& out, std::uint32_t value) {
+  if (std::endian::native == std::endian::little) value = TID3v2::SwapBytes32(value);
+  char bytes[4];
+  std::memcpy(bytes, &value, 4);
+  out.append(bytes, 4);
+}
+
+struct FrameHeader {
+  std::string_view id;
+  std::uint32_t size = 0;
+  unsigned char status = 0;  // status flags (2.3 and 2.4)
+  unsigned char format = 0;  // format flags: compression, encryption, unsynchronisation...
+};
+
+int FrameHeaderSize(int version) { return version == 2 ? 6 : 10; }
+
+// Reads the frame header at `p` (FrameHeaderSize bytes). False when no frame starts there: the
+// id does not begin with an upper-case letter (padding or garbage), or a 2.4 size byte has bit 7
+// set.
+bool ParseFrameHeader(int version, const unsigned char* p, FrameHeader& h) {
+  if (p[0] < 'A' || p[0] > 'Z') return false;
+  if (version == 2) {
+    h.id = std::string_view(reinterpret_cast<const char*>(p), 3);
+    h.size = (std::uint32_t{p[3]} << 16) | (std::uint32_t{p[4]} << 8) | p[5];
+    return true;
+  }
+  h.id = std::string_view(reinterpret_cast<const char*>(p), 4);
+  h.status = p[8];
+  h.format = p[9];
+  if (version == 4) {
+    if ((p[4] | p[5] | p[6] | p[7]) & 0x80) return false;
+    h.size = (std::uint32_t{p[4]} << 21) | (std::uint32_t{p[5]} << 14) |
+             (std::uint32_t{p[6]} << 7) | p[7];
+  } else {
+    h.size = ReadBigEndian32(p + 4);
+  }
+  return true;
+}
+
+bool IsValidFrameId(std::string_view id) {
+  return std::all_of(id.begin(), id.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// The FrameTexts slot a frame id fills in a tag of `version`, or -1.
+int SlotOf(int version, std::string_view id) {
+  const auto& ids = version == 2 ? kFrameIds22 : FrameIds;
+  auto it = std::find(ids.begin(), ids.end(), id);
+  if (it != ids.end()) return static_cast<int>(it - ids.begin());
+  if (version == 4 && id == "TDRC") return kYearSlot;
+  return -1;
+}
+
+bool IsUtf16(int encoding) { return encoding == 1 || encoding == 2; }
+
+// Text bytes in `encoding` (0 to 3) to the code page. Latin-1 is taken as its bytes. `cut`: the
+// bytes were cut off after kMaxBodyRead, so a character split there is dropped, not shown as "?".
+std::string DecodeText(int encoding, std::string_view bytes, bool cut) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (IsUtf16(encoding)) {
+    // Without a byte-order mark, a text that begins with a zero byte is taken as big-endian.
+    bool big = encoding == 2 || (bytes.size() >= 2 && ((byte(0) == 0xFE && byte(1) == 0xFF) ||
+                                                       (byte(0) == 0 && byte(1) != 0)));
+    if (cut) {
+      bytes = bytes.substr(0, bytes.size() & ~std::size_t{1});
+      std::size_t n = bytes.size();
+      if (n >= 2 && (byte(n - (big ? 2 : 1)) & 0xFC) == 0xD8) bytes.remove_suffix(2);
+    }
+    return platform::Utf16ToAnsi(bytes, big);
+  }
+  if (encoding == 3) {
+    if (cut) {
+      std::size_t n = bytes.size(), lead = n;
+      while (lead > 0 && n - lead < 4 && (byte(lead - 1) & 0xC0) == 0x80) --lead;
+      if (lead > 0) {
+        unsigned char b = byte(lead - 1);
+        std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (n - (lead - 1) < need) bytes = bytes.substr(0, lead - 1);
+      }
+    }
+    return platform::Utf8ToAnsi(std::string(bytes));
+  }
+  return std::string(bytes);
+}
+
+// The text of a text frame's body. A body whose encoding byte is unknown is taken whole as
+// single-byte text; the trim of the field then removes a low encoding byte.
+std::string ReadText(std::string_view body, bool cut) {
+  if (body.empty()) return {};
+  int encoding = static_cast<unsigned char>(body[0]);
+  if (encoding > 3) return std::string(body);
+  return DecodeText(encoding, body.substr(1), cut);
+}
+
+// Reads a comment body: encoding, language (3 bytes), short description, its terminator (one
+// zero byte, two in UTF-16), text. True when the description is empty; `text`, when given, then
+// receives the comment's text.
+bool ReadComment(std::string_view body, bool cut, std::string* text) {
+  if (body.empty()) {
+    if (text) text->clear();
+    return true;
+  }
+  int encoding = static_cast<unsigned char>(body[0]);
+  if (encoding > 3) encoding = 0;
+  std::string_view rest = body.substr(std::min<std::size_t>(4, body.size()));
+  std::size_t end = std::string_view::npos;
+  if (IsUtf16(encoding)) {
+    for (std::size_t k = 0; k + 1 < rest.size(); k += 2)
+      if (rest[k] == 0 && rest[k + 1] == 0) {
+        end = k;
+        break;
+      }
+  } else {
+    end = rest.find('\0');
+  }
+  std::string_view description = rest.substr(0, end);
+  if (!DecodeText(encoding, description, false).empty()) return false;
+  if (text) {
+    std::string_view after;
+    if (end != std::string_view::npos) after = rest.substr(end + (IsUtf16(encoding) ? 2 : 1));
+    *text = DecodeText(encoding, after, cut);
+  }
+  return true;
+}
+
+// A save replaces this frame of the present tag by its own: one of the seven, a comment only
+// when its description is empty.
+bool IsReplacedFrame(int version, const FrameHeader& h, std::string_view body) {
+  int slot = SlotOf(version, h.id);
+  if (slot < 0) return false;
+  if (slot != kCommentSlot) return true;
+  return ReadComment(body, false, nullptr);
+}
+
+}  // namespace
+
+TID3v2::TID3v2() { ClearFields(); }
+
+void TID3v2::ClearFields() {
+  TagFound = false;
+  MajorVersion = 0;
+  TagLength = 0;
+  Title.clear();
+  Artist.clear();
+  Album.clear();
+  Track = 0;
+  Year.clear();
+  Genre.clear();
+  Comment.clear();
+}
+
+void TID3v2::SetTitle(const std::string& text) { Title = TrimRight(text); }
+void TID3v2::SetArtist(const std::string& text) { Artist = TrimRight(text); }
+void TID3v2::SetAlbum(const std::string& text) { Album = TrimRight(text); }
+void TID3v2::SetYear(const std::string& text) { Year = TrimRight(text); }
+void TID3v2::SetGenre(const std::string& text) { Genre = TrimRight(text); }
+void TID3v2::SetComment(const std::string& text) { Comment = TrimRight(text); }
+void TID3v2::SetTrack(std::uint8_t value) { Track = value; }
+
+std::uint32_t TID3v2::SwapBytes32(std::uint32_t value) {
+  return (value >> 24) | ((value >> 8) & 0xFF00) | ((value << 8) & 0xFF0000) | (value << 24);
+}
+
+bool TID3v2::ReadHeader(const std::string& name, TagInfo& info) {
+  File file;
+  return file.Open(name, File::Mode::Read) && ReadHeader(file, info);
+}
+
+bool TID3v2::ReadHeader(const File& file, TagInfo& info) {
+  unsigned char header[kHeaderSize];
+  info.FileSize = file.Size();
+  if (info.FileSize < 0 || !file.ReadExactAt(0, header, sizeof header)) return false;
+  std::memcpy(info.Id, header, 3);
+  info.VersionMajor = header[3];
+  info.VersionRevision = header[4];
+  info.Flags = header[5];
+  std::memcpy(info.SizeBytes, header + 6, 4);
+  char trailer[3];
+  info.TrailerFound = info.FileSize >= 128 &&
+                      file.ReadExactAt(info.FileSize - 128, trailer, sizeof trailer) &&
+                      std::memcmp(trailer, "TAG", 3) == 0;
+  return true;
+}
+
+std::int32_t TID3v2::GetTagLength(const TagInfo& info) {
+  const std::uint8_t* b = info.SizeBytes;
+  // A byte with bit 7 set is no 7-bit group: the size is garbage, and skipping by it would
+  // throw away audio.
+  if ((b[0] | b[1] | b[2] | b[3]) & 0x80) return 0;
+  std::int64_t length = (std::int64_t{b[0]} << 21) + (std::int64_t{b[1]} << 14) +
+                        (std::int64_t{b[2]} << 7) + b[3] + kHeaderSize;
+  if (length > info.FileSize) return 0;
+  if (info.TrailerFound && length > info.FileSize - 128) return 0;
+  return static_cast<std::int32_t>(length);
+}
+
+void TID3v2::ScanFrames(const std::string& name, TagInfo& info) {
+  File file;
+  if (!file.Open(name, File::Mode::Read)) return;
+  const int version = info.VersionMajor;
+  const int headerSize = FrameHeaderSize(version);
+  const std::int64_t end = GetTagLength(info);
+  unsigned char buffer[10 + kMaxBodyRead];
+  std::int64_t pos = kHeaderSize;
+  while (pos + headerSize <= end) {
+    // One read takes the frame header and as much of the body as the scan uses.
+    auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, sizeof buffer));
+    if (!file.ReadExactAt(pos, buffer, want)) break;
+    FrameHeader h;
+    if (!ParseFrameHeader(version, buffer, h)) break;
+    if (h.size > end - pos - headerSize) break;  // runs past the tag: not a frame of it
+    int slot = SlotOf(version, h.id);
+    // A 2.4 frame with format flags is compressed, encrypted or unsynchronised: not plain text.
+    if (slot >= 0 && !(version == 4 && h.format != 0)) {
+      std::size_t n = std::min<std::size_t>(h.size, kMaxBodyRead);
+      std::string_view body(reinterpret_cast<const char*>(buffer) + headerSize, n);
+      bool cut = h.size > n;
+      if (slot != kCommentSlot) {
+        info.FrameTexts[slot] = ReadText(body, cut);
+      } else {
+        std::string text;
+        if (ReadComment(body, cut, &text)) info.FrameTexts[slot] = std::move(text);
+      }
+    }
+    pos += headerSize + h.size;
+  }
+}
+
+std::int32_t TID3v2::ParseTrack(const std::string& text) {
+  std::string s = Trim(text);
+  std::size_t slash = s.find('/');
+  if (slash != std::string::npos) s.resize(slash);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == s.size()) return 0;
+  // Decimal numbers must fit the signed range; hexadecimal ones are 32-bit patterns.
+  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
+  std::uint64_t value = 0;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    int digit = c >= '0' && c <= '9'                 ? c - '0'
+                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+    if (digit < 0) return 0;
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (value > limit) return 0;
+  }
+  auto bits = static_cast<std::uint32_t>(value);
+  return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+}
+
+std::string TID3v2::CleanGenre(const std::string& text) {
+  std::string s = Trim(text);
+  std::size_t close = s.rfind(')');
+  if (close != std::string::npos) s.erase(0, close + 1);
+  return s;
+}
+
+bool TID3v2::LoadTag(const std::string& name) {
+  ClearFields();
+  TagInfo info;
+  if (!ReadHeader(name, info)) return false;
+  if (!IsId3(info)) return true;
+  TagFound = true;
+  MajorVersion = info.VersionMajor;
+  TagLength = GetTagLength(info);
+  // Versions 2.2 and 2.4 are read only when no header flag (unsynchronisation, extended header,
+  // compression) changes the frames' layout.
+  bool readable =
+      MajorVersion == 3 || ((MajorVersion == 2 || MajorVersion == 4) && info.Flags == 0);
+  if (!readable || TagLength == 0) return true;
+  ScanFrames(name, info);
+  const auto& t = info.FrameTexts;
+  Title = Trim(t[0]);
+  Artist = Trim(t[1]);
+  Album = Trim(t[2]);
+  Track = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ParseTrack(t[3])));
+  Year = Trim(t[4]);
+  Genre = CleanGenre(t[5]);
+  Comment = Trim(t[6]);
+  return true;
+}
+
+bool TID3v2::BuildHeader(TagInfo& info) {
+  std::uint64_t size = info.OtherFrames.size();
+  for (const std::string& text : info.FrameTexts)
+    if (!text.empty()) size += text.size() + 11;  // frame header and encoding byte
+  if (size > kMaxTagSize) return false;
+  std::memcpy(info.Id, "ID3", 3);
+  info.VersionMajor = 3;
+  info.VersionRevision = 0;
+  info.Flags = 0;
+  for (int i = 0; i < 4; ++i) info.SizeBytes[i] = (size >> (7 * (3 - i))) & 0x7F;
+  return true;
+}
+
+bool TID3v2::CollectOtherFrames(const std::string& name, TagInfo& info) {
+  info.OtherFrames.clear();
+  File file;
+  TagInfo present;
+  // Without a readable present tag there is nothing to carry; the rewrite tells whether the
+  // file can be written at all.
+  if (!file.Open(name, File::Mode::Read) || !ReadHeader(file, present) || !IsId3(present) ||
+      present.Flags != 0)
+    return true;
+  const int version = present.VersionMajor;
+  const std::int32_t length = GetTagLength(present);
+  if ((version != 3 && version != 4) || length == 0) return true;
+  std::string tag(static_cast<std::size_t>(length - kHeaderSize), '\0');
+  if (!file.ReadExactAt(kHeaderSize, tag.data(), tag.size())) return false;
+
+  const auto* p = reinterpret_cast<const unsigned char*>(tag.data());
+  std::size_t pos = 0;
+  while (tag.size() - pos >= 10) {
+    FrameHeader h;
+    if (!ParseFrameHeader(version, p + pos, h) || !IsValidFrameId(h.id)) break;
+    if (h.size > tag.size() - pos - 10) break;
+    std::string_view body(tag.data() + pos + 10, h.size);
+    // An empty frame holds nothing, and some readers stop at one.
+    if (h.size > 0 && !IsReplacedFrame(version, h, body)) {
+      if (version == 3) {
+        info.OtherFrames.append(tag, pos, 10 + h.size);
+      } else if (h.format == 0) {
+        // 2.4 keeps the status flags one bit lower than 2.3; the size becomes a plain number.
+        info.OtherFrames.append(h.id);
+        AppendBigEndian32(info.OtherFrames, h.size);
+        info.OtherFrames.push_back(static_cast<char>((h.status << 1) & 0xE0));
+        info.OtherFrames.push_back('\0');
+        info.OtherFrames.append(body);
+      }
+    }
+    pos += 10 + h.size;
+  }
+  return true;
+}
+
+bool TID3v2::SaveTag(const std::string& name) {
+  TagInfo info;
+  info.FrameTexts = {Title,
+                     Artist,
+                     Album,
+                     Track != 0 ? std::to_string(Track) : std::string(),
+                     Year,
+                     Genre,
+                     Comment.empty() ? std::string() : std::string("eng\0", 4) + Comment};
+  if (!CollectOtherFrames(name, info) || !BuildHeader(info)) return false;
+
+  std::string tag;
+  tag.append(info.Id, 3);
+  tag.push_back(static_cast<char>(info.VersionMajor));
+  tag.push_back(static_cast<char>(info.VersionRevision));
+  tag.push_back(static_cast<char>(info.Flags));
+  tag.append(reinterpret_cast<const char*>(info.SizeBytes), 4);
+  for (std::size_t slot = 0; slot < FrameIds.size(); ++slot) {
+    const std::string& text = info.FrameTexts[slot];
+    if (text.empty()) continue;
+    tag.append(FrameIds[slot]);
+    AppendBigEndian32(tag, static_cast<std::uint32_t>(text.size() + 1));
+    tag.append(3, '\0');  // two flag bytes, encoding byte 0
+    tag.append(text);
+  }
+  tag.append(info.OtherFrames);
+  return RewriteFile(name, &tag);
+}
+
+bool TID3v2::RemoveTag(const std::string& name) { return RewriteFile(name, nullptr); }
+
+bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {
+  if (!platform::FileExists(name)) return false;
+  if (!platform::SetFileAttributesNone(name)) return false;
+  // The file a symbolic link points to is rewritten; the link stays a link.
+  const std::string target = platform::RealPath(name);
+  File source;
+  if (target.empty() || !source.Open(target, File::Mode::Read)) return false;
+  TagInfo info;
+  if (!ReadHeader(source, info)) return false;
+  const bool hasTag = IsId3(info);
+  if (!newTag && !hasTag) return false;
+  // A size past the end of the file (or into an ID3v1 trailer) skips nothing.
+  const std::int64_t skip = hasTag ? GetTagLength(info) : 0;
+  const std::string_view tag = newTag ? std::string_view(*newTag) : std::string_view();
+
+  // Replacing bytes by the same bytes: leave the file alone.
+  if (static_cast<std::int64_t>(tag.size()) == skip) {
+    std::string present(tag.size(), '\0');
+    if (!source.ReadExactAt(0, present.data(), present.size())) return false;
+    if (present == tag) return true;
+  }
+
+  // The new content goes to a fresh "<name>~" beside the file and replaces it in one rename, so
+  // the file holds either its old or its new content, whatever happens.
+  const std::string temp = target + "~";
+  if (!platform::DeleteStaleFile(temp)) return false;
+  File out;
+  if (!out.CreateNew(temp, 0600)) return false;
+  bool ok = out.WriteAt(0, tag.data(), tag.size()) && out.CopyFrom(source, skip);
+  if (ok) {
+    out.SetOwnerOf(source);  // where allowed; before the mode, which a change of owner may clear
+    int mode = source.Permissions();
+    ok =
+        mode >= 0 && out.SetPermissions(static_cast<unsigned>(mode) | 0200) && out.Sync();  // + u+w
+  }
+  ok = out.Close() && ok;
+  ok = ok && platform::ReplaceFile(temp, target);
+  if (!ok) platform::DeleteFile(temp);
+  return ok;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Builders of ID3v2 bytes for the tag tests, written from the tag layout independently of
+// tags/ID3v2.cpp.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "TestFiles.h"
+
+namespace id3test {
+
+// Half a second of MPEG audio without any tag.
+inline std::string Audio() {
+  return testing_support::ReadFile(std::string(TESSALINE_FIXTURES_DIR) + "/tone.mp3");
+}
+
+inline std::string Be32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+inline std::string Synchsafe(std::uint32_t v) {
+  return {static_cast<char>((v >> 21) & 0x7F), static_cast<char>((v >> 14) & 0x7F),
+          static_cast<char>((v >> 7) & 0x7F), static_cast<char>(v & 0x7F)};
+}
+
+// A frame of a version 2, 3 or 4 tag.
+inline std::string Frame(int version, std::string_view id, const std::string& body,
+                         std::uint8_t status = 0, std::uint8_t format = 0) {
+  std::string f(id);
+  if (version == 2) return f + Be32(static_cast<std::uint32_t>(body.size())).substr(1) + body;
+  f += version == 4 ? Synchsafe(static_cast<std::uint32_t>(body.size()))
+                    : Be32(static_cast<std::uint32_t>(body.size()));
+  f.push_back(static_cast<char>(status));
+  f.push_back(static_cast<char>(format));
+  return f + body;
+}
+
+inline std::string Frame3(std::string_view id, const std::string& body) {
+  return Frame(3, id, body);
+}
+
+// A text frame body: encoding byte, then the text bytes.
+inline std::string Text(const std::string& bytes, char encoding = 0) { return encoding + bytes; }
+
+// A comment body: encoding byte, "eng", description, terminator, text (single-byte encodings).
+inline std::string Comm(const std::string& description, const std::string& text,
+                        char encoding = 0) {
+  return encoding + std::string("eng") + description + std::string(1, '\0') + text;
+}
+
+inline std::string Header(int version, std::uint32_t size, std::uint8_t flags = 0) {
+  return std::string("ID3") + static_cast<char>(version) + '\0' + static_cast<char>(flags) +
+         Synchsafe(size);
+}
+
+// A whole tag around `frames`, its size counting them.
+inline std::string Tag(int version, const std::string& frames, std::uint8_t flags = 0) {
+  return Header(version, static_cast<std::uint32_t>(frames.size()), flags) + frames;
+}
+
+}  // namespace id3test
