@@ -214,6 +214,9 @@ TEST(ID3v2Load, TextInEveryEncodingBecomesCodePageText) {
        "C\0a\0b"s,
        "Ca"},  // odd length
       {"\x02\0C\0a\x20\xAC"s, "Ca\x80"},
+      {"\x02\x20\xAC\0a"s,
+       "\x80"
+       "a"},  // big-endian even when the first byte is not 0
       {"\x03"
        "Caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5"s,
        "Caf\xE9 \x80 ?"},
