@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/File.h"
 #include "tags/ID3v2.h"
@@ -82,7 +84,8 @@ bool CopyThroughTemporary(const std::string& name) {
 }
 
 // Each iteration: a save that changes the title, the plain copy of the same file, and a save
-// that changes nothing. Interleaved, so that the machine's load weighs on all three alike.
+// that changes nothing. Interleaved, so that the machine's load weighs on all three alike; the
+// counters are medians over the iterations, which other processes' disk bursts barely move.
 void BM_SaveTagAgainstCopy5MB(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   BenchDir dir;
@@ -91,7 +94,8 @@ void BM_SaveTagAgainstCopy5MB(benchmark::State& state) {
   TID3v2 tag;
   tag.LoadTag(name);
   bool flip = false;
-  Clock::duration save{}, copy{}, unchanged{};
+  std::vector<double> save, copy, unchanged;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (auto _ : state) {
     tag.SetTitle((flip = !flip) ? "One title" : "Another title");
     auto t0 = Clock::now();
@@ -102,19 +106,20 @@ void BM_SaveTagAgainstCopy5MB(benchmark::State& state) {
     ok = tag.SaveTag(name) && ok;
     auto t3 = Clock::now();
     if (!ok) state.SkipWithError("save or copy failed");
-    save += t1 - t0;
-    copy += t2 - t1;
-    unchanged += t3 - t2;
+    save.push_back(ms(t1 - t0));
+    copy.push_back(ms(t2 - t1));
+    unchanged.push_back(ms(t3 - t2));
   }
-  auto ms = [&](Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count() /
-           static_cast<double>(state.iterations());
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
   };
-  state.counters["save_ms"] = ms(save);
-  state.counters["copy_ms"] = ms(copy);
-  state.counters["unchanged_ms"] = ms(unchanged);
-  state.counters["save/copy"] = ms(save) / ms(copy);
-  state.counters["unchanged/copy"] = ms(unchanged) / ms(copy);
+  const double s = median(save), c = median(copy), u = median(unchanged);
+  state.counters["save_ms"] = s;
+  state.counters["copy_ms"] = c;
+  state.counters["unchanged_ms"] = u;
+  state.counters["save/copy"] = s / c;
+  state.counters["unchanged/copy"] = u / c;
 }
 BENCHMARK(BM_SaveTagAgainstCopy5MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 
