@@ -242,6 +242,9 @@ void TForm1::CreateControls() {
   connect(StringGrid1, &TStringGrid::KeyPress, this, &TForm1::StringGrid1KeyPress);
   connect(StringGrid1, &TStringGrid::KeyUp, this, &TForm1::StringGrid1KeyUp);
   connect(StringGrid1, &TStringGrid::MouseDown, this, &TForm1::StringGrid1MouseDown);
+  EasyFileSearch1().SetOnFileFound(
+      [this](TFileInformations found) { EasyFileSearch1FileFound(found); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
   connect(Button9, &QPushButton::clicked, this, [this] { Run([this] { Button9Click(); }); });
   connect(Contents1, &QAction::triggered, this, [this] { Run([this] { Contents1Click(); }); });
@@ -298,6 +301,12 @@ void TForm1::Button2Click() {
   const QString folder =
       QFileDialog::getExistingDirectory(this, QStringLiteral("Select A Folder"), QString());
   if (!folder.isEmpty()) Edit1->setText(folder);
+}
+
+void TForm1::Button1Click() { track_list_.Search(); }
+
+void TForm1::EasyFileSearch1FileFound(const TFileInformations& found) {
+  track_list_.EasyFileSearch1FileFound(found);
 }
 
 void TForm1::Button9Click() { track_list_.PlayMp3(StringGrid1->Row()); }

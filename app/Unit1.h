@@ -34,6 +34,7 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   ~TForm1() override;
 
   core::TTrackList& TrackList() { return track_list_; }
+  TEasyFileSearch& EasyFileSearch1() { return track_list_.EasyFileSearch1(); }
   TStringGridModel& GridModel() { return grid_model_; }
 
   // The window's own controls, all owned by the window.
@@ -116,6 +117,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void StringGrid1KeyUp();
   void StringGrid1MouseDown();
   void Button2Click();
+  void Button1Click();
+  void EasyFileSearch1FileFound(const TFileInformations& found);
   void Button9Click();
   void Contents1Click();
 

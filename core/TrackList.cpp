@@ -19,6 +19,94 @@ TTrackList::TTrackList(TUserInterface& ui)
       cells_(static_cast<std::size_t>(RowCount) * ColCount),
       backup_(static_cast<std::size_t>(BackupSlots) * kBackupCols) {
   for (int c = 1; c < ColCount; ++c) cells_[Index(c, 0)] = ColumnTitles[c];
+  // The search component's settings as the window stores them.
+  easy_file_search_.SetFileNames(ListBox1Items());
+  easy_file_search_.SetRootPath(std::string(".") + platform::PathDelim);
+  easy_file_search_.SetSearchOptions(TOptions::All());
+  easy_file_search_.SetFilterKind(TFilter());
+  easy_file_search_.SetDateFilterFirstDate(38547.0);  // 14 July 2005
+  easy_file_search_.SetDateFilterSecondDate(38547.0);
+  easy_file_search_.SetOnFileFound(
+      [this](TFileInformations found) { EasyFileSearch1FileFound(found); });
+}
+
+const std::vector<std::string>& TTrackList::ListBox1Items() {
+  static const std::vector<std::string> items{"*.mp3"};
+  return items;
+}
+
+void TTrackList::Search() {
+  const std::string path = Trim(ui_.PathText());
+  ui_.SetPathText(path);
+  if (path.empty()) {
+    ui_.MessageBox("You must enter a pathname !", std::string("ERROR - ") + AppTitle, TButtons::OK,
+                   TIcon::None);
+    ui_.FocusControl(TFocusTarget::Button2);
+    return;
+  }
+  for (int label = 1; label <= 5; ++label) ui_.SetLabel(label, "");
+  ClearDataRows();
+  found_count_ = 0;
+
+  easy_file_search_.SetRootPath(path);
+  easy_file_search_.FileNames() = ListBox1Items();
+  easy_file_search_.SetSearchOptions(TOptions::All());
+  easy_file_search_.SetFilterKind(TFilter());
+  bool walked = false;
+  try {
+    walked = easy_file_search_.RunSearch();
+  } catch (...) {
+    ui_.GridChanged();
+    throw;
+  }
+  ui_.GridChanged();
+  if (!walked)
+    ui_.MessageBox("Error during the search operation !", "ERROR", TButtons::OK, TIcon::None);
+}
+
+void TTrackList::EasyFileSearch1FileFound(const TFileInformations& found) {
+  ++found_count_;
+  const std::int32_t n = found_count_;
+  if (n < RowCount) {
+    std::span<std::string, ColCount> row(&cells_[Index(0, n)], ColCount);
+    row[colNumber] = std::to_string(n);
+    row[colPath] = found.Path;
+    row[colFilename] = found.Name;
+    const std::string file = found.Path + found.Name;
+    const bool v1Read = id3v1_.LoadTag(file);
+    const bool v2Read = id3v2_.LoadTag(file);
+    MergeTags(row, v1Read, id3v1_, v2Read, id3v2_);
+  }
+  BackupRow(n);
+  ui_.SetLabel(5, FoundText(n));
+}
+
+void TTrackList::MergeTags(std::span<std::string, ColCount> row, bool v1Read, const TID3v1& v1,
+                           bool v2Read, const TID3v2& v2) {
+  if (v1Read && v1.TagFound) {
+    row[colID3] = "V1";
+    row[colArtist] = v1.Artist;
+    row[colTitle] = v1.Title;
+    row[colAlbum] = v1.Album;
+    row[colYear] = v1.Year;
+    if (v1.GenreCode < GenreNames.size()) row[colGenre] = GenreNames[v1.GenreCode];
+    row[colTrack] = std::to_string(v1.Track);
+    row[colComment] = v1.Comment;
+  }
+  if (v2Read && v2.TagFound) {
+    row[colID3] += "V2";
+    // The longer text wins; at equal length the ID3v1 text stays.
+    auto longer = [](std::string& cell, const std::string& text) {
+      if (text.size() > cell.size()) cell = text;
+    };
+    longer(row[colArtist], v2.Artist);
+    longer(row[colTitle], v2.Title);
+    longer(row[colAlbum], v2.Album);
+    longer(row[colYear], v2.Year);
+    if (row[colGenre].empty()) row[colGenre] = v2.Genre;
+    if (v2.Track > 0) row[colTrack] = std::to_string(v2.Track);
+    longer(row[colComment], v2.Comment);
+  }
 }
 
 const std::string& TTrackList::Cell(int col, int row) const {

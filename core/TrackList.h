@@ -9,10 +9,14 @@
 
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/UserInterface.h"
+#include "search/EasyFileSearch.h"
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
 
 namespace core {
 
@@ -48,6 +52,27 @@ class TTrackList {
   TTrackList& operator=(const TTrackList&) = delete;
 
   TUserInterface& UI() const { return ui_; }
+
+  // The two tag objects every command loads and saves through, and the search component.
+  TID3v1& ID3v1() { return id3v1_; }
+  TID3v2& ID3v2() { return id3v2_; }
+  TEasyFileSearch& EasyFileSearch1() { return easy_file_search_; }
+
+  // The masks of a scan: the one item of the window's hidden list box.
+  static const std::vector<std::string>& ListBox1Items();
+
+  // Search: trims the path field, then lists every "*.mp3" under it, one row per entry, with
+  // the entry's merged tags. An empty path shows a message and changes nothing; a walk that
+  // fails shows a message after the rows found up to then.
+  void Search();
+  // The search component's found-entry event: counts the entry and, while the grid has room,
+  // loads it into the next row, copies the row into the backup and updates the found label.
+  void EasyFileSearch1FileFound(const TFileInformations& found);
+
+  // Fills the tag columns of one row (cells 0 to 10, in column order) from the tags a row's
+  // file holds. `v1Read` and `v2Read` tell whether LoadTag could read the file.
+  static void MergeTags(std::span<std::string, ColCount> row, bool v1Read, const TID3v1& v1,
+                        bool v2Read, const TID3v2& v2);
 
   // Cell (col, row). Outside the grid (a row above 10000, say) a cell reads as the empty text and
   // a write to it is dropped.
@@ -93,6 +118,9 @@ class TTrackList {
   }
 
   TUserInterface& ui_;
+  TID3v1 id3v1_;
+  TID3v2 id3v2_;
+  TEasyFileSearch easy_file_search_;
   std::vector<std::string> cells_;   // RowCount rows of ColCount cells
   std::vector<std::string> backup_;  // BackupSlots slots of columns 1 to 10
   std::int32_t found_count_ = 0;

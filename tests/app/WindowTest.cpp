@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
 
+#include "../core/TagBytes.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
 #include "app/Unit1.h"
@@ -324,4 +326,93 @@ TEST(Window, PlayOpensOnlyAnExistingFileAndHelpOpensThePage) {
   form.Contents1->trigger();
   ASSERT_EQ(files.opened.size(), 2u);
   EXPECT_TRUE(files.opened[1].path().endsWith("help/index.html"));
+}
+
+TEST(Window, SearchFillsTheGridFromAFolder) {
+  TempDir dir;
+  const std::string tone =
+      testing_support::ReadFile(std::string(TESSALINE_FIXTURES_DIR) + "/tone.mp3");
+  WriteFile(dir / "one.mp3",
+            tone + testing_support::ID3v1Trailer("Hello", "Bj\xf6rk", "", "", "", 0, 17));
+  WriteFile(dir / "two.mp3", tone);
+  TForm1 form;
+  form.show();
+  form.Edit1->setText(QString::fromStdString(" " + dir.path() + " "));
+  form.Button1->click();
+
+  EXPECT_EQ(form.Edit1->text(), QString::fromStdString(dir.path()));
+  EXPECT_EQ(form.Label5->text(), "2 mp3 files");
+  EXPECT_GE(form.Label5->width(), form.Label5->sizeHint().width());
+  const QAbstractItemModel* model = form.StringGrid1->model();
+  auto text = [&](int row, int col) { return model->index(row - 1, col - 1).data().toString(); };
+  EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), "1");
+  EXPECT_EQ(model->headerData(1, Qt::Vertical).toString(), "2");
+  EXPECT_EQ(model->headerData(2, Qt::Vertical).toString(), "");
+  EXPECT_EQ(text(1, core::colArtist), QString::fromUtf8("Bj\xc3\xb6rk"));
+  EXPECT_EQ(text(1, core::colTitle), "Hello");
+  EXPECT_EQ(text(1, core::colGenre), "Rock");
+  EXPECT_EQ(text(1, core::colID3), "V1");
+  EXPECT_EQ(text(1, core::colPath), QString::fromStdString(dir.path() + "/"));
+  EXPECT_EQ(text(2, core::colFilename), "two.mp3");
+  EXPECT_EQ(text(3, core::colFilename), "");
+}
+
+TEST(Window, MessagesAreModalBoxesWithTheirButtons) {
+  TForm1 form;
+  form.show();
+  form.Edit1->setText("   ");
+  {
+    testing_support::MessageBoxAnswerer answer(QMessageBox::Ok);
+    form.Button1->click();
+    ASSERT_EQ(answer.seen.size(), 1u);
+    EXPECT_EQ(answer.seen[0].text, "You must enter a pathname !");
+    EXPECT_EQ(answer.seen[0].caption, "ERROR - Tessaline v.1.0.");
+    EXPECT_EQ(answer.seen[0].buttons, QMessageBox::Ok);
+    EXPECT_EQ(answer.seen[0].icon, QMessageBox::NoIcon);
+  }
+  EXPECT_EQ(form.Edit1->text(), "");
+  EXPECT_EQ(form.focusWidget(), form.Button2);
+  {
+    testing_support::MessageBoxAnswerer answer(QMessageBox::No);
+    EXPECT_EQ(form.MessageBox("Sure?", "Question", core::TButtons::YesNo, core::TIcon::None),
+              core::TAnswer::No);
+    ASSERT_EQ(answer.seen.size(), 1u);
+    EXPECT_EQ(answer.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(answer.seen[0].default_button, QMessageBox::Yes);
+    EXPECT_EQ(answer.seen[0].icon, QMessageBox::NoIcon);
+  }
+  {
+    testing_support::MessageBoxAnswerer answer(QMessageBox::Ok);
+    form.Run([] { throw std::runtime_error("File access denied"); });
+    ASSERT_EQ(answer.seen.size(), 1u);
+    EXPECT_EQ(answer.seen[0].text, "File access denied.");
+    EXPECT_EQ(answer.seen[0].caption, "Tessaline v.1.0.");
+    EXPECT_EQ(answer.seen[0].icon, QMessageBox::Critical);
+  }
+}
+
+TEST(Window, SelectPathPutsTheChosenFolderIntoThePathField) {
+  TempDir dir;
+  TForm1 form;
+  form.show();
+  form.Edit1->setText("/kept");
+  auto choose = [](const QString& folder) {
+    QTimer::singleShot(20, [folder] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->windowTitle(), "Select A Folder");
+      if (folder.isEmpty()) {
+        dialog->reject();
+      } else {
+        dialog->setDirectory(folder);
+        static_cast<QDialog*>(dialog)->accept();
+      }
+    });
+  };
+  choose(QString());
+  form.Button2->click();
+  EXPECT_EQ(form.Edit1->text(), "/kept");
+  choose(QString::fromStdString(dir.path()));
+  form.Button2->click();
+  EXPECT_EQ(form.Edit1->text(), QString::fromStdString(dir.path()));
 }

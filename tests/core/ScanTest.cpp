@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <filesystem>
+
+#include "ScriptedUserInterface.h"
+#include "TagBytes.h"
+#include "TestFiles.h"
+#include "core/TrackList.h"
+
+using core::TTrackList;
+using testing_support::ID3v1Trailer;
+using testing_support::ID3v23Tag;
+using testing_support::ReadFile;
+using testing_support::ScriptedUserInterface;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+struct V1 {
+  bool read, found;
+  const char *artist, *title, *album, *year;
+  int genre, track;
+  const char* comment;
+};
+struct V2 {
+  bool read, found;
+  const char *artist, *title, *album, *year, *genre;
+  int track;
+  const char* comment;
+};
+// Cells 1 to 8: Artist, Title, Album, Year, Genre, Track, Comment, ID3.
+using Cells = std::array<const char*, 8>;
+
+struct MergeCase {
+  const char* name;
+  V1 v1;
+  V2 v2;
+  Cells expected;
+};
+
+constexpr V1 kNoV1{true, false, "", "", "", "", 255, 0, ""};
+constexpr V2 kNoV2{true, false, "", "", "", "", "", 0, ""};
+constexpr V1 kV1{true, true, "Abba", "Sos!", "Arrival", "1976", 17, 3, "c1"};
+
+const MergeCase kMergeCases[] = {
+    {"no tag", kNoV1, kNoV2, {"", "", "", "", "", "", "", ""}},
+    {"unreadable file",
+     {false, false, "", "", "", "", 255, 0, ""},
+     {false, false, "", "", "", "", "", 0, ""},
+     {"", "", "", "", "", "", "", ""}},
+    {"tag flags ignored when the file could not be read",
+     {false, true, "A", "T", "", "", 1, 1, ""},
+     {false, true, "A", "T", "", "", "G", 1, ""},
+     {"", "", "", "", "", "", "", ""}},
+    {"ID3v1.0 only, genre 255",
+     {true, true, "A", "T", "Al", "1999", 255, 0, "C"},
+     kNoV2,
+     {"A", "T", "Al", "1999", "", "0", "C", "V1"}},
+    {"ID3v1 only, genre 148 has no name",
+     {true, true, "A", "T", "", "", 148, 9, ""},
+     kNoV2,
+     {"A", "T", "", "", "", "9", "", "V1"}},
+    {"ID3v1 only, genre 17",
+     kV1,
+     kNoV2,
+     {"Abba", "Sos!", "Arrival", "1976", "Rock", "3", "c1", "V1"}},
+    {"ID3v2 only",
+     kNoV1,
+     {true, true, "Art", "Tit", "Alb", "2001", "Free text", 4, "Com"},
+     {"Art", "Tit", "Alb", "2001", "Free text", "4", "Com", "V2"}},
+    {"ID3v2 only, track 0",
+     kNoV1,
+     {true, true, "Art", "", "", "", "", 0, ""},
+     {"Art", "", "", "", "", "", "", "V2"}},
+    {"ID3v2 tag without values",
+     kNoV1,
+     {true, true, "", "", "", "", "", 0, ""},
+     {"", "", "", "", "", "", "", "V2"}},
+    {"longer ID3v2 texts win",
+     kV1,
+     {true, true, "Abba Group", "Sos! (Live)", "Arrival 2", "1976-05", "Jazz", 4, "comment 2"},
+     {"Abba Group", "Sos! (Live)", "Arrival 2", "1976-05", "Rock", "4", "comment 2", "V1V2"}},
+    {"equal length keeps ID3v1, shorter too",
+     kV1,
+     {true, true, "ABBA", "S", "Arriva", "2000", "", 0, "c2"},
+     {"Abba", "Sos!", "Arrival", "1976", "Rock", "3", "c1", "V1V2"}},
+    {"ID3v1 genre 255 takes the ID3v2 genre",
+     {true, true, "", "", "", "", 255, 0, ""},
+     {true, true, "", "", "", "", "Synthwave", 0, ""},
+     {"", "", "", "", "Synthwave", "0", "", "V1V2"}},
+    {"ID3v2 genre replaces an empty genre cell even when empty",
+     {true, true, "", "", "", "", 200, 5, ""},
+     {true, true, "", "", "", "", "", 0, ""},
+     {"", "", "", "", "", "5", "", "V1V2"}},
+    {"ID3v2 track replaces ID3v1 track 0",
+     {true, true, "", "", "", "", 255, 0, ""},
+     {true, true, "", "", "", "", "", 12, ""},
+     {"", "", "", "", "", "12", "", "V1V2"}},
+};
+
+}  // namespace
+
+TEST(TrackListScan, MergeRules) {
+  for (const MergeCase& c : kMergeCases) {
+    SCOPED_TRACE(c.name);
+    TID3v1 v1;
+    v1.TagFound = c.v1.found;
+    v1.Artist = c.v1.artist;
+    v1.Title = c.v1.title;
+    v1.Album = c.v1.album;
+    v1.Year = c.v1.year;
+    v1.GenreCode = static_cast<std::uint8_t>(c.v1.genre);
+    v1.Track = static_cast<std::uint8_t>(c.v1.track);
+    v1.Comment = c.v1.comment;
+    TID3v2 v2;
+    v2.TagFound = c.v2.found;
+    v2.Artist = c.v2.artist;
+    v2.Title = c.v2.title;
+    v2.Album = c.v2.album;
+    v2.Year = c.v2.year;
+    v2.Genre = c.v2.genre;
+    v2.Track = static_cast<std::uint8_t>(c.v2.track);
+    v2.Comment = c.v2.comment;
+
+    std::array<std::string, core::ColCount> row;
+    row[core::colNumber] = "1";
+    row[core::colPath] = "/p/";
+    row[core::colFilename] = "f.mp3";
+    TTrackList::MergeTags(row, c.v1.read, v1, c.v2.read, v2);
+    for (int col = 1; col <= 8; ++col) EXPECT_EQ(row[col], c.expected[col - 1]) << "column " << col;
+    EXPECT_EQ(row[core::colPath], "/p/");
+    EXPECT_EQ(row[core::colFilename], "f.mp3");
+  }
+}
+
+namespace {
+
+std::string Tone() { return ReadFile(std::string(TESSALINE_FIXTURES_DIR) + "/tone.mp3"); }
+
+void Scan(TTrackList& list, ScriptedUserInterface& ui, const std::string& path) {
+  ui.path = path;
+  list.Search();
+}
+
+}  // namespace
+
+TEST(TrackListScan, SearchLoadsEveryEntryFromTheFiles) {
+  TempDir dir;
+  const std::string tone = Tone();
+  ASSERT_EQ(mkdir((dir / "b").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "b/x.mp3").c_str(), 0755), 0);
+  // Both tags: the longer ID3v2 title, the ID3v1 genre name, the ID3v2 track.
+  WriteFile(dir / "a1.mp3", ID3v23Tag({{"TIT2", "Caf\xe9 Society (Remix)"},
+                                       {"TPE1", "Ann"},
+                                       {"TRCK", "7/12"},
+                                       {"TCON", "Jazz"}}) +
+                                tone + ID3v1Trailer("Caf\xe9 Society", "Ann", "", "", "", 2, 17));
+  WriteFile(dir / "a2.mp3", tone);   // no tag
+  WriteFile(dir / "a3.MP3", "ID3");  // too short for either codec
+  WriteFile(dir / "b/c.mp3", tone + ID3v1Trailer("T", "A", "", "", "", 0, 255));
+  WriteFile(dir / "b/notes.txt", "not listed");
+  const std::string before = ReadFile(dir / "a1.mp3");
+
+  ScriptedUserInterface ui;
+  TTrackList list(ui);
+  Scan(list, ui, "  " + dir.path() + "  ");
+
+  EXPECT_EQ(ui.path, dir.path());  // blanks removed from the field
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(list.FoundCount(), 5);
+  EXPECT_EQ(ui.labels[5], "5 mp3 files");
+  EXPECT_GE(ui.grid_changes, 1);
+  const std::string root = dir.path() + "/";
+  const std::vector<std::array<std::string, core::ColCount>> expected = {
+      {"1", "Ann", "Caf\xe9 Society (Remix)", "", "", "Rock", "7", "", "V1V2", root, "a1.mp3"},
+      {"2", "", "", "", "", "", "", "", "", root, "a2.mp3"},
+      {"3", "", "", "", "", "", "", "", "", root, "a3.MP3"},
+      {"4", "A", "T", "", "", "", "0", "", "V1", root + "b/", "c.mp3"},
+      {"5", "", "", "", "", "", "", "", "", root + "b/", "x.mp3"},
+  };
+  for (int r = 1; r <= 5; ++r) {
+    for (int c = 0; c < core::ColCount; ++c) {
+      EXPECT_EQ(list.Cell(c, r), expected[r - 1][c]) << "row " << r << " column " << c;
+      if (c > 0) {
+        EXPECT_EQ(list.RowBackup(c, r), expected[r - 1][c]) << "backup " << r << "," << c;
+      }
+    }
+  }
+  EXPECT_EQ(list.Cell(core::colFilename, 6), "");
+  EXPECT_EQ(ReadFile(dir / "a1.mp3"), before);  // a scan only reads
+
+  // A second scan over a smaller tree empties every row first; the backup keeps older slots.
+  list.SetCell(core::colArtist, 9, "typed in");
+  ui.labels[1] = "3";
+  Scan(list, ui, dir.path() + "/b");
+  EXPECT_EQ(list.FoundCount(), 2);
+  EXPECT_EQ(list.Cell(core::colFilename, 1), "c.mp3");
+  EXPECT_EQ(list.Cell(core::colFilename, 2), "x.mp3");
+  EXPECT_EQ(list.Cell(core::colNumber, 3), "");
+  EXPECT_EQ(list.Cell(core::colFilename, 3), "");
+  EXPECT_EQ(list.Cell(core::colArtist, 9), "");
+  EXPECT_EQ(list.RowBackup(core::colFilename, 3), "a3.MP3");
+  EXPECT_EQ(ui.labels[1], "");
+  EXPECT_EQ(ui.labels[5], "2 mp3 files");
+}
+
+TEST(TrackListScan, EmptyPathChangesNothing) {
+  TempDir dir;
+  WriteFile(dir / "a.mp3", Tone());
+  ScriptedUserInterface ui;
+  TTrackList list(ui);
+  Scan(list, ui, dir.path());
+  ui.labels[2] = "current artist";
+  ui.progress[4] = 50;
+
+  for (const char* blank : {"", " \t ", "\n"}) {
+    SCOPED_TRACE(testing::PrintToString(blank));
+    ui.messages.clear();
+    ui.focus.clear();
+    Scan(list, ui, blank);
+    EXPECT_EQ(ui.path, "");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "You must enter a pathname !");
+    EXPECT_EQ(ui.messages[0].caption, "ERROR - Tessaline v.1.0.");
+    EXPECT_EQ(ui.messages[0].buttons, core::TButtons::OK);
+    EXPECT_EQ(ui.messages[0].icon, core::TIcon::None);
+    EXPECT_EQ(ui.focus, std::vector<core::TFocusTarget>{core::TFocusTarget::Button2});
+    EXPECT_EQ(list.FoundCount(), 1);
+    EXPECT_EQ(list.Cell(core::colFilename, 1), "a.mp3");
+    EXPECT_EQ(ui.labels[2], "current artist");
+    EXPECT_EQ(ui.labels[5], "1 mp3 files");
+    EXPECT_EQ(ui.progress[4], 50);
+  }
+}
+
+TEST(TrackListScan, FailedWalkKeepsTheRowsFoundSoFar) {
+  TempDir dir;
+  ScriptedUserInterface ui;
+  TTrackList list(ui);
+
+  Scan(list, ui, dir / "missing");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Error during the search operation !");
+  EXPECT_EQ(ui.messages[0].caption, "ERROR");
+  EXPECT_EQ(ui.messages[0].buttons, core::TButtons::OK);
+  EXPECT_EQ(list.FoundCount(), 0);
+  EXPECT_EQ(ui.labels[5], "");
+
+  // The root lists, then its subfolder vanishes before the walk reaches it.
+  WriteFile(dir / "a.mp3", "x");
+  WriteFile(dir / "b.mp3", "x");
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  list.EasyFileSearch1().SetOnFileFound([&](TFileInformations found) {
+    list.EasyFileSearch1FileFound(found);
+    std::filesystem::remove_all(dir / "sub");
+  });
+  ui.messages.clear();
+  const int changes = ui.grid_changes;
+  Scan(list, ui, dir.path());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Error during the search operation !");
+  EXPECT_EQ(list.FoundCount(), 2);
+  EXPECT_EQ(list.Cell(core::colFilename, 2), "b.mp3");
+  EXPECT_EQ(ui.labels[5], "2 mp3 files");
+  EXPECT_GT(ui.grid_changes, changes);  // the rows are shown behind the message
+}
+
+TEST(TrackListScan, TreeWithoutMp3FilesLeavesTheCountEmpty) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "x");
+  ScriptedUserInterface ui;
+  TTrackList list(ui);
+  Scan(list, ui, dir.path());
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(list.FoundCount(), 0);
+  EXPECT_EQ(ui.labels[5], "");
+  EXPECT_EQ(list.Cell(core::colNumber, 1), "");
+}
+
+TEST(TrackListScan, MoreEntriesThanRowsAreCountedButNotLoaded) {
+  TempDir dir;
+  char name[32];
+  for (int i = 1; i <= 10001; ++i) {
+    std::snprintf(name, sizeof name, "/%05d.mp3", i);
+    WriteFile(dir.path() + name, "");
+  }
+  ScriptedUserInterface ui;
+  TTrackList list(ui);
+  Scan(list, ui, dir.path());
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(list.FoundCount(), 10001);
+  EXPECT_EQ(ui.labels[5], "10001 mp3 files");
+  EXPECT_EQ(list.Cell(core::colNumber, 10000), "10000");
+  EXPECT_EQ(list.Cell(core::colFilename, 10000), "10000.mp3");
+  EXPECT_EQ(list.RowBackup(core::colFilename, 10000), "10000.mp3");
+  for (int c = 1; c < core::ColCount; ++c) EXPECT_EQ(list.RowBackup(c, 10001), "") << c;
+
+  // Entries past slot 10001 are counted with nowhere to store them.
+  TFileInformations extra;
+  extra.Path = dir.path() + "/";
+  extra.Name = "10002.mp3";
+  list.EasyFileSearch1FileFound(extra);
+  list.EasyFileSearch1FileFound(extra);
+  EXPECT_EQ(list.FoundCount(), 10003);
+  EXPECT_EQ(ui.labels[5], "10003 mp3 files");
+  EXPECT_EQ(list.Cell(core::colFilename, 10000), "10000.mp3");
+}
