@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens the Tessaline window.
+# Installs what is missing, builds, makes the demo collection and opens the Tessaline window.
+# Without a display it shows the window on a virtual one and saves a screenshot instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build"
 
-app="$root/build/app/tessaline"
-if [ ! -x "$app" ]; then
-  echo "Built the libraries; the window is not part of this build yet. Run scripts/test.sh for the tests."
+# A fresh demo collection on every run: a few dozen tagged MP3s in artist/album folders.
+demo="$root/build/demo"
+/usr/bin/python3 "$root/scripts/demo_collection.py" "$demo"
+echo "Demo collection: $demo (put it into the path field and press Search)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display here, so the window cannot open. scripts/test.sh runs every test without one."
+  shot="$root/build/shot.png"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$root/build/tests/app/window_shot" "$demo" "$shot"
+  echo "Screenshot of the window on a virtual display, after a Search of the demo: $shot"
   exit 0
 fi
-exec "$app"
+exec "$root/build/app/tessaline"
