@@ -1,6 +1,8 @@
 #include "app/StringGridModel.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <algorithm>
 
 #include "platform/CodePage.h"
 
@@ -48,6 +50,17 @@ bool TStringGridModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role == Qt::FontRole && orientation == Qt::Vertical && row_number_font_.has_value()) {
+    // A row number too wide for its column is drawn in a smaller size of the same face.
+    const QString number = CellText(core::colNumber, cells_.Cell(core::colNumber, section + 1));
+    QFont font = *row_number_font_;
+    const int width = QFontMetrics(font).horizontalAdvance(number);
+    if (width > row_number_width_ && font.pixelSize() > 0) {
+      font.setPixelSize(std::max(6, font.pixelSize() * row_number_width_ / width));
+      return font;
+    }
+    return QVariant();
+  }
   if (role != Qt::DisplayRole) return QVariant();
   if (orientation == Qt::Horizontal) {
     return CellText(section + 1, cells_.Cell(section + 1, 0));
@@ -58,6 +71,11 @@ QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags TStringGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+void TStringGridModel::SetRowNumberFont(const QFont& font, int width) {
+  row_number_font_ = font;
+  row_number_width_ = width;
 }
 
 void TStringGridModel::Refresh() {

@@ -7,7 +7,9 @@
 // Filename the file system's own bytes; a cell's bytes change only when its text does.
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QString>
+#include <optional>
 #include <string>
 
 #include "core/TrackList.h"
@@ -28,10 +30,15 @@ class TStringGridModel : public QAbstractTableModel {
   // Tells the views that any cell may have changed.
   void Refresh();
 
+  // The font row numbers are drawn in, and the width they must fit.
+  void SetRowNumberFont(const QFont& font, int width);
+
   // A cell's bytes as text, and text back to a cell's bytes, for grid column `col`.
   static QString CellText(int col, const std::string& bytes);
   static std::string CellBytes(int col, const QString& text);
 
  private:
   core::TTrackList& cells_;
+  std::optional<QFont> row_number_font_;
+  int row_number_width_ = 0;
 };

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QResizeEvent>
+#include <QStyle>
 #include <cmath>
 
 #include "platform/CodePage.h"
@@ -21,10 +23,19 @@
 namespace {
 
 // The window's font: a plain sans face with an 11-pixel character height (8 points on a
-// 96-dpi screen), so captions fit the fixed pixel layout.
+// 96-dpi screen), so captions fit the fixed pixel layout. Faces as narrow as the layout was made
+// for come first; the font system would stand in a wide face for a missing name, so only the
+// installed ones are asked for.
 QFont WindowFont() {
+  static const QString family = [] {
+    const QStringList installed = QFontDatabase::families();
+    for (const char* name : {"Liberation Sans", "Arimo", "DejaVu Sans Condensed"}) {
+      if (installed.contains(QString::fromLatin1(name))) return QString::fromLatin1(name);
+    }
+    return QString();
+  }();
   QFont font;
-  font.setFamilies({"Liberation Sans", "Arimo", "DejaVu Sans Condensed", "DejaVu Sans"});
+  if (!family.isEmpty()) font.setFamily(family);
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   font.setWeight(QFont::Normal);
@@ -73,14 +84,14 @@ QProgressBar* Progress(QGroupBox* box, int x, int y, int w) {
   return bar;
 }
 
-// The blue current-row and count labels, empty at start.
+// The blue current-row and count labels, empty at start. A label reaches to its box's right
+// edge, where the box clips a long text, so a new text never needs a new size.
 QLabel* InfoLabel(QGroupBox* box) {
-  auto* label = new QLabel(box);
+  auto* label = Place<QLabel>(box, 5, 13, box->width() - 5, box->height() - 13);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Qt::blue);
   label->setPalette(palette);
-  label->move(5, 13);
-  label->adjustSize();
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
@@ -130,6 +141,10 @@ void TForm1::CreateControls() {
   rows->setDefaultSectionSize(15);
   rows->setSectionResizeMode(QHeaderView::Fixed);
   rows->setFixedWidth(core::ColumnWidths[core::colNumber]);
+  // The text of a header cell has the style's header margin on either side.
+  grid_model_.SetRowNumberFont(
+      rows->font(), core::ColumnWidths[core::colNumber] -
+                        2 * rows->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, rows));
   rows->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   QHeaderView* columns = StringGrid1->horizontalHeader();
   columns->setMinimumSectionSize(5);
@@ -363,7 +378,6 @@ void TForm1::SetLabel(int label, const std::string& text) {
   else
     shown = QString::fromLatin1(text);
   labels[label]->setText(shown);
-  labels[label]->adjustSize();
 }
 
 void TForm1::SetProgress(int bar, int position) {

@@ -178,6 +178,13 @@ TEST(Window, GridHasItsColumnsRowsAndStartsOnRowOne) {
   EXPECT_EQ(grid->Row(), 1);
   EXPECT_EQ(grid->currentIndex().column(), 0);
   EXPECT_TRUE(grid->model()->flags(grid->model()->index(9999, 9)) & Qt::ItemIsEditable);
+
+  // Row number 10000 fits its 30-pixel column.
+  form.TrackList().SetCell(core::colNumber, 10000, "10000");
+  const QVariant font = grid->model()->headerData(9999, Qt::Vertical, Qt::FontRole);
+  ASSERT_TRUE(font.isValid());
+  EXPECT_LE(QFontMetrics(font.value<QFont>()).horizontalAdvance("10000"), 30 - 2);
+  EXPECT_FALSE(grid->model()->headerData(9998, Qt::Vertical, Qt::FontRole).isValid());
 }
 
 TEST(Window, TabOrderRunsFromTheGridThroughTheGroupsToPlay) {
