@@ -32,10 +32,6 @@ EntryType TypeOf(unsigned char d_type) {
   }
 }
 
-TSystemTime LocalTime(const struct statx_timestamp& t) {
-  return LocalSystemTime(t.tv_sec, t.tv_nsec);
-}
-
 }  // namespace
 
 bool ListingOrderLess(std::string_view a, std::string_view b) {
@@ -55,6 +51,7 @@ void DirectoryListing::Close() {
   if (dir_) ::closedir(dir_);
   dir_ = nullptr;
   id_ = {};
+  local_time_ = {};
   names_.clear();
   entries_.clear();
 }
@@ -134,10 +131,11 @@ bool DirectoryListing::Status(std::size_t i, EntryStatus& status) const {
 
   status.Attr = attr;
   status.Size = S_ISDIR(mode) ? 0 : static_cast<std::int64_t>(sx.stx_size);
-  status.LastWriteTime = LocalTime(sx.stx_mtime);
-  status.LastAccessTime = LocalTime(sx.stx_atime);
-  status.CreationTime =
-      (sx.stx_mask & STATX_BTIME) ? LocalTime(sx.stx_btime) : status.LastWriteTime;
+  status.LastWriteTime = local_time_(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+  status.LastAccessTime = local_time_(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+  status.CreationTime = (sx.stx_mask & STATX_BTIME)
+                            ? local_time_(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                            : status.LastWriteTime;
   status.Id = {static_cast<std::uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
                static_cast<std::uint64_t>(sx.stx_ino)};
   return true;

@@ -104,6 +104,7 @@ class DirectoryListing {
   };
 
   DIR* dir_ = nullptr;
+  mutable LocalTimeConverter local_time_;  // starts afresh with every Read
   FileId id_;
   std::string names_;  // every name followed by a NUL byte
   std::vector<Entry> entries_;

@@ -39,22 +39,9 @@ TDateTime Today() {
   return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-TSystemTime LocalSystemTime(std::int64_t seconds, std::uint32_t nanoseconds) {
-  // Folders hold many files written within the same second, and a file's three stamps are
-  // often equal: the last conversion is kept, since localtime_r is the costly part.
-  thread_local std::int64_t cached_seconds = 0;
-  thread_local struct tm cached_tm;
-  thread_local bool cached = false;
+namespace {
 
-  if (!cached || cached_seconds != seconds) {
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm local;
-    if (static_cast<std::int64_t>(t) != seconds || !::localtime_r(&t, &local)) return {};
-    cached_tm = local;
-    cached_seconds = seconds;
-    cached = true;
-  }
-  const struct tm& local = cached_tm;
+TSystemTime FromTm(const struct tm& local, std::uint32_t nanoseconds) {
   const long year = local.tm_year + 1900L;
   if (year < 1 || year > 30827) return {};
   TSystemTime out;
@@ -67,6 +54,27 @@ TSystemTime LocalSystemTime(std::int64_t seconds, std::uint32_t nanoseconds) {
   out.Second = static_cast<std::uint16_t>(local.tm_sec);
   out.Milliseconds = static_cast<std::uint16_t>(nanoseconds / 1'000'000u % 1000u);
   return out;
+}
+
+bool ToTm(std::int64_t seconds, struct tm& local) {
+  const time_t t = static_cast<time_t>(seconds);
+  return static_cast<std::int64_t>(t) == seconds && ::localtime_r(&t, &local);
+}
+
+}  // namespace
+
+TSystemTime LocalSystemTime(std::int64_t seconds, std::uint32_t nanoseconds) {
+  struct tm local;
+  return ToTm(seconds, local) ? FromTm(local, nanoseconds) : TSystemTime{};
+}
+
+TSystemTime LocalTimeConverter::operator()(std::int64_t seconds, std::uint32_t nanoseconds) {
+  if (!valid_ || seconds != seconds_) {
+    valid_ = ToTm(seconds, tm_);
+    seconds_ = seconds;
+    if (!valid_) return {};
+  }
+  return FromTm(tm_, nanoseconds);
 }
 
 std::uint32_t GetTickCount() {

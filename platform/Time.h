@@ -39,6 +39,18 @@ TDateTime Today();
 // nanoseconds, cut). Times that the calendar cannot hold in 16-bit fields give all zeros.
 TSystemTime LocalSystemTime(std::int64_t seconds, std::uint32_t nanoseconds);
 
+// LocalSystemTime that remembers its last conversion: the files of one folder are often written
+// within the same second and a file's stamps are often equal, and localtime_r is the costly part.
+class LocalTimeConverter {
+ public:
+  TSystemTime operator()(std::int64_t seconds, std::uint32_t nanoseconds);
+
+ private:
+  bool valid_ = false;
+  std::int64_t seconds_ = 0;
+  struct tm tm_ = {};
+};
+
 // Milliseconds of a steady clock, wrapped to 32 bits: only differences mean anything.
 std::uint32_t GetTickCount();
 

@@ -46,6 +46,13 @@ TEST(PlatformTime, StampsBecomeLocalCalendarTimes) {
   EXPECT_EQ(platform::LocalSystemTime(noon_utc + 1, 0), (TSystemTime{2005, 7, 4, 14, 14, 0, 1, 0}));
   EXPECT_EQ(platform::LocalSystemTime(noon_utc + 43199, 999999999),
             (TSystemTime{2005, 7, 5, 15, 1, 59, 59, 999}));
+
+  // The remembering converter answers exactly the same, repeated seconds included.
+  platform::LocalTimeConverter convert;
+  for (std::int64_t s : {noon_utc, noon_utc, noon_utc + 43199, noon_utc + 43199, noon_utc}) {
+    EXPECT_EQ(convert(s, 5'000'000), platform::LocalSystemTime(s, 5'000'000)) << s;
+  }
+  EXPECT_EQ(convert(noon_utc, 999'999'999).Milliseconds, 999);
   unsetenv("TZ");
   tzset();
 }
