@@ -100,6 +100,8 @@ class TFileSearch {
   std::string RootPath = "./";
   std::vector<std::string> ExcludedFiles;  // masks of the entries never to report
 
+  // A handler must not replace the walker's own event it was called through while the walk runs
+  // (the search component's events may be replaced at any time).
   TOnFileFound OnFileFound;
   TOnChangeFolder OnChangeFolder;
   TOnStatistics OnStatistics;

@@ -233,7 +233,8 @@ TEST(FileSearch, SizeFilterComparesTheLow32Bits) {
 
 TEST(FileSearch, ExcludedMasksAndTheVetoKeepEntriesOut) {
   TempDir dir;
-  MakeTree(dir.path(), {"A/", "B/", "a.mp3", "skip.mp3", "A/x.mp3", "B/vetoed.mp3"});
+  MakeTree(dir.path(), {"A/", "B/", "a.mp3", "skip.mp3", "skipped/", "A/x.mp3", "B/vetoed.mp3",
+                        "skipped/in.mp3"});
   TFileSearch walker;
   Recorder rec;
   Prepare(walker, rec, dir.path(), {"*.mp3", "B"});
@@ -244,11 +245,12 @@ TEST(FileSearch, ExcludedMasksAndTheVetoKeepEntriesOut) {
     return info.Name != "vetoed.mp3";
   };
   ASSERT_TRUE(walker.Walk());
-  EXPECT_EQ(asked, (Names{"a.mp3", "B", "x.mp3", "vetoed.mp3"}));
-  EXPECT_EQ(rec.Names(), (Names{"a.mp3", "B", "x.mp3"}));
-  EXPECT_EQ(rec.stats->FilesFound, 2);
+  // Excluded and vetoed folders are entered all the same.
+  EXPECT_EQ(asked, (Names{"a.mp3", "B", "x.mp3", "vetoed.mp3", "in.mp3"}));
+  EXPECT_EQ(rec.Names(), (Names{"a.mp3", "B", "x.mp3", "in.mp3"}));
+  EXPECT_EQ(rec.stats->FilesFound, 3);
   EXPECT_EQ(rec.stats->DirectoriesFound, 1);
-  EXPECT_EQ(rec.stats->FoldersWithFiles, 2);  // B holds only a vetoed file
+  EXPECT_EQ(rec.stats->FoldersWithFiles, 3);  // B holds only a vetoed file
 }
 
 TEST(FileSearch, AFolderThatCannotBeListedEndsTheWalk) {
@@ -288,12 +290,16 @@ TEST(FileSearch, LinksAreFollowedButNoFolderIsEnteredTwice) {
   ASSERT_EQ(symlink("../B", (dir / "A/toB").c_str()), 0);
   ASSERT_EQ(symlink("A/a.mp3", (dir / "link.mp3").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", (dir / "dangling.mp3").c_str()), 0);
+  TempDir outside;
+  MakeTree(outside.path(), {"e.mp3"});
+  ASSERT_EQ(symlink(outside.path().c_str(), (dir / "B/ext").c_str()), 0);
   TFileSearch walker;
   Recorder rec;
   Prepare(walker, rec, dir.path(), {"*.mp3"});
   ASSERT_TRUE(walker.Walk());
-  EXPECT_EQ(rec.folders, (Names{dir.path(), dir / "A", dir / "B"}));
-  EXPECT_EQ(rec.Names(), (Names{"dangling.mp3", "link.mp3", "a.mp3", "b.mp3"}));
+  EXPECT_EQ(rec.folders, (Names{dir.path(), dir / "A", dir / "B", dir / "B/ext"}));
+  EXPECT_EQ(rec.FullNames(), (Names{dir / "dangling.mp3", dir / "link.mp3", dir / "A/a.mp3",
+                                    dir / "B/b.mp3", dir / "B/ext/e.mp3"}));
   EXPECT_EQ(rec.Find("link.mp3")->Attr, 0x20);
   EXPECT_EQ(rec.Find("dangling.mp3")->Attr, 0);
 }
