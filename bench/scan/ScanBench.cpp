@@ -3,6 +3,7 @@
 // bytes of each file (the ID3v2 header and frames, the last 128 bytes) and nothing else.
 //   build/bench/scan/scan_bench
 // The tree (50 artists x 4 albums x 50 files) is made once in $TMPDIR and removed at exit.
+// BM_SearchOverFloor runs the two in turn and reports their medians and the ratio.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -171,6 +173,36 @@ void BM_Search(benchmark::State& state) {
   state.counters["files"] = FileCount;
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Both in turn, so a busy machine slows them alike: the medians and their ratio.
+void BM_SearchOverFloor(benchmark::State& state) {
+  const Tree& tree = Files();
+  TForm1 form;
+  form.show();
+  form.Edit1->setText(QString::fromStdString(tree.Root()));
+  const QAbstractItemModel* model = form.StringGrid1->model();
+  std::vector<double> floor, search;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(Floor(tree.Root()));
+    const auto t1 = Clock::now();
+    form.Button1->click();
+    benchmark::DoNotOptimize(model->index(FileCount - 1, core::colFilename - 1).data());
+    const auto t2 = Clock::now();
+    floor.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    search.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  state.counters["floor_ms"] = Median(floor);
+  state.counters["search_ms"] = Median(search);
+  state.counters["ratio"] = Median(search) / Median(floor);
+}
+BENCHMARK(BM_SearchOverFloor)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
