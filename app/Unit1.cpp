@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <cmath>
 
+#include "app/GroupBoxStyle.h"
 #include "platform/CodePage.h"
 
 #ifndef TESSALINE_HELP_URL
@@ -55,9 +56,12 @@ Widget* Place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
   return widget;
 }
 
+// A group box whose caption sits in its top border line, so the controls placed below it from
+// y = 13 on lie inside the frame even in the 30-pixel boxes.
 QGroupBox* Group(QWidget* parent, const char* title, int x, int y, int w, int h) {
   auto* box = Place<QGroupBox>(parent, x, y, w, h, QString::fromLatin1(title));
   box->setFont(BoldFont());
+  box->setStyle(TGroupBoxStyle::Instance());
   return box;
 }
 
