@@ -14,7 +14,7 @@ echo "Demo collection: $demo (put it into the path field and press Search)"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display here, so the window cannot open. scripts/test.sh runs every test without one."
   shot="$root/build/shot.png"
-  xvfb-run -a -s "-screen 0 1280x800x24" "$root/build/tests/app/window_shot" "$demo" "$shot"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$root/build/tests/app/window_shot" "$demo" "$shot" 16
   echo "Screenshot of the window on a virtual display, after a Search of the demo: $shot"
   exit 0
 fi
