@@ -1,0 +1,89 @@
+#include "core/RowWriter.h"
+
+#include <charconv>
+
+#include "core/TrackList.h"
+#include "platform/File.h"
+
+namespace core {
+
+std::string FirstChars(const std::string& text, std::size_t count) {
+  return text.size() <= count ? text : text.substr(0, count);
+}
+
+std::uint8_t GenreCodeOf(const std::string& name) {
+  std::uint8_t code = TID3v1::NoGenre;
+  for (std::size_t i = 0; i < GenreNames.size(); ++i)
+    if (name == GenreNames[i]) code = static_cast<std::uint8_t>(i);
+  return code;
+}
+
+bool TextToInt32(const std::string& text, std::int32_t& value) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+    base = 16;
+    i += 1;
+  } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == n) return false;
+  // Unsigned parsing takes digits only: no sign, blank or prefix may follow here.
+  std::uint64_t magnitude = 0;
+  const char* end = text.data() + n;
+  const auto [stop, error] = std::from_chars(text.data() + i, end, magnitude, base);
+  if (error != std::errc() || stop != end) return false;
+  if (base == 16) {
+    if (magnitude > 0xFFFFFFFFu) return false;
+    const auto bits = static_cast<std::uint32_t>(magnitude);
+    value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
+    return true;
+  }
+  if (magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) return false;
+  value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                             : static_cast<std::int64_t>(magnitude));
+  return true;
+}
+
+std::uint8_t TrackNumberOf(const std::string& cell) {
+  std::int32_t value = 0;
+  if (!TextToInt32(cell, value) || value < 1) return 0;
+  return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+void SetID3v1Fields(TID3v1& tag, const TTrackList& list, int row) {
+  tag.SetArtist(FirstChars(list.Cell(colArtist, row), TID3v1::TextLength));
+  tag.SetTitle(FirstChars(list.Cell(colTitle, row), TID3v1::TextLength));
+  tag.SetAlbum(FirstChars(list.Cell(colAlbum, row), TID3v1::TextLength));
+  tag.SetYear(FirstChars(list.Cell(colYear, row), TID3v1::YearLength));
+  tag.SetGenreCode(GenreCodeOf(list.Cell(colGenre, row)));
+  tag.SetTrack(TrackNumberOf(list.Cell(colTrack, row)));
+  tag.SetComment(FirstChars(list.Cell(colComment, row), TID3v1::TextLength));
+}
+
+void SetID3v2Fields(TID3v2& tag, const TTrackList& list, int row) {
+  tag.SetArtist(list.Cell(colArtist, row));
+  tag.SetTitle(list.Cell(colTitle, row));
+  tag.SetAlbum(list.Cell(colAlbum, row));
+  tag.SetYear(list.Cell(colYear, row));
+  tag.SetGenre(list.Cell(colGenre, row));
+  tag.SetTrack(TrackNumberOf(list.Cell(colTrack, row)));
+  tag.SetComment(list.Cell(colComment, row));
+}
+
+void WriteRowTags(TTrackList& list, const std::string& fileName, int row) {
+  if (platform::FileExists(fileName)) {
+    SetID3v1Fields(list.ID3v1(), list, row);
+    list.ID3v1().SaveTag(fileName);
+  }
+  if (!platform::FileExists(fileName)) return;
+  SetID3v2Fields(list.ID3v2(), list, row);
+  list.ID3v2().SaveTag(fileName);
+}
+
+}  // namespace core

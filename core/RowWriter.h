@@ -1,0 +1,46 @@
+#pragma once
+// Writing one grid row into the tags of a file, and the field rules that Update shares with it:
+// ID3v1 texts cut to the trailer's widths, the genre name turned back into its code, and the
+// Track cell read as a whole number.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
+
+namespace core {
+
+class TTrackList;
+
+// The first `count` bytes of `text`, or all of it when it is shorter.
+std::string FirstChars(const std::string& text, std::size_t count);
+
+// The code of the GenreNames entry equal to `name` (same bytes, case and blanks count), or 255.
+std::uint8_t GenreCodeOf(const std::string& name);
+
+// Reads `text` as a signed 32-bit whole number: blanks (code 32 only) in front, an optional "+"
+// or "-", then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X", and
+// nothing after them. Decimal values must lie in the signed 32-bit range; hexadecimal ones may
+// use all 32 bits and are read as two's complement ("$FFFFFFFF" is -1). The sign applies to
+// either form. False for anything else.
+bool TextToInt32(const std::string& text, std::int32_t& value);
+
+// The byte a Track cell stores: 0 when the cell is no number or its value is below 1, else the
+// value's low 8 bits (300 gives 44, 256 gives 0).
+std::uint8_t TrackNumberOf(const std::string& cell);
+
+// Sets every field an ID3v1 save writes from cells 1 to 7 of `row`: texts cut to 30 bytes
+// (Year to 4) before the setters drop their trailing blanks, the genre name as its code.
+void SetID3v1Fields(TID3v1& tag, const TTrackList& list, int row);
+// Sets every field an ID3v2 save writes from cells 1 to 7 of `row`: whole texts, the genre as
+// its text.
+void SetID3v2Fields(TID3v2& tag, const TTrackList& list, int row);
+
+// Writes row `row` into both tags of `fileName`, the ID3v1 tag first. Each half runs only when
+// `fileName` names an existing file (a folder does not count) at that moment. A failed save is
+// not reported: the codecs leave the file as it was.
+void WriteRowTags(TTrackList& list, const std::string& fileName, int row);
+
+}  // namespace core
