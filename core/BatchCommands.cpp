@@ -1,0 +1,106 @@
+#include "core/BatchCommands.h"
+
+#include "core/RowWriter.h"
+#include "platform/File.h"
+
+namespace core {
+
+bool TBatchCommands::Ask(const std::string& caption, const std::string& text) {
+  return list_.UI().MessageBox(text, caption, TButtons::YesNo, TIcon::None) == TAnswer::Yes;
+}
+
+void TBatchCommands::Update(TTagKinds tags) {
+  TUserInterface& ui = list_.UI();
+  if (tags.ID3v1) {
+    const std::int32_t n = list_.FoundCount();
+    for (std::int32_t r = 1; r <= n; ++r) {
+      const std::string file = list_.FileOfRow(r);
+      if (!platform::FileExists(file)) continue;
+      SetID3v1Fields(list_.ID3v1(), list_, r);
+      ui.SetProgress(UpdateBar, TTrackList::ProgressValue(r, n));
+      list_.ID3v1().SaveTag(file);
+    }
+  }
+  if (tags.ID3v2) {
+    const std::int32_t n = list_.FoundCount();
+    for (std::int32_t r = 1; r <= n; ++r) {
+      const std::string file = list_.FileOfRow(r);
+      if (!platform::FileExists(file)) continue;
+      SetID3v2Fields(list_.ID3v2(), list_, r);
+      ui.SetProgress(UpdateBar, TTrackList::ProgressValue(r, n));
+      list_.ID3v2().SaveTag(file);
+    }
+  }
+  list_.Search();
+}
+
+void TBatchCommands::Remove(TTagKinds tags) {
+  if (!tags.ID3v1 && !tags.ID3v2) return;
+  if (!Ask("Remove ID3 TAG?", "Are you sure to remove ID3 TAG from mp3 files?")) return;
+  TUserInterface& ui = list_.UI();
+  if (tags.ID3v1) {
+    const std::int32_t n = list_.FoundCount();
+    for (std::int32_t r = 1; r <= n; ++r) {
+      const std::string file = list_.FileOfRow(r);
+      if (platform::FileExists(file)) list_.ID3v1().RemoveTag(file);
+      ui.SetProgress(RemoveBar, TTrackList::ProgressValue(r, n));
+    }
+  }
+  if (tags.ID3v2) {
+    const std::int32_t n = list_.FoundCount();
+    for (std::int32_t r = 1; r <= n; ++r) {
+      const std::string file = list_.FileOfRow(r);
+      if (platform::FileExists(file)) list_.ID3v2().RemoveTag(file);
+      ui.SetProgress(RemoveBar, TTrackList::ProgressValue(r, n));
+    }
+  }
+  list_.Search();
+}
+
+void TBatchCommands::Clear(TColumnSet columns) {
+  columns &= TagColumns;
+  if (columns.none()) return;
+  TUserInterface& ui = list_.UI();
+  ui.SetProgress(ClearBar, 0);
+  if (!Ask("Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?")) return;
+  const std::int32_t n = list_.FoundCount();
+  for (std::int32_t r = 1; r <= n; ++r) {
+    for (int c = colArtist; c <= colComment; ++c)
+      if (columns[c]) list_.SetCell(c, r, std::string());
+    ui.SetProgress(ClearBar, TTrackList::ProgressValue(r, n));
+  }
+  ui.GridChanged();
+}
+
+void TBatchCommands::PasteToAll(TColumnSet columns, const std::string& text) {
+  columns &= TagColumns;
+  if (columns.none()) return;
+  TUserInterface& ui = list_.UI();
+  ui.SetProgress(PasteBar, 0);
+  const std::int32_t n = list_.FoundCount();
+  for (std::int32_t r = 1; r <= n; ++r) {
+    for (int c = colArtist; c <= colComment; ++c)
+      if (columns[c]) list_.SetCell(c, r, text);
+    ui.SetProgress(PasteBar, TTrackList::ProgressValue(r, n));
+  }
+  ui.GridChanged();
+}
+
+void TBatchCommands::Restore(TColumnSet columns) {
+  columns &= TagColumns | PathColumns;
+  if (columns.none()) return;
+  TUserInterface& ui = list_.UI();
+  ui.SetProgress(RestoreBar, 0);
+  if (!Ask("Restore ID3 TAG Data?", "Are you sure to restore ID3 TAG Data?")) return;
+  const std::int32_t n = list_.FoundCount();
+  for (std::int32_t r = 1; r <= n; ++r) {
+    // Rows above the grid have no cells: SetCell drops what is written to them.
+    if (r < RowCount)
+      for (int c = colArtist; c <= colFilename; ++c)
+        if (columns[c]) list_.SetCell(c, r, list_.RowBackup(c, r));
+    ui.SetProgress(RestoreBar, TTrackList::ProgressValue(r, n));
+  }
+  ui.GridChanged();
+}
+
+}  // namespace core

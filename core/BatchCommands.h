@@ -1,0 +1,77 @@
+#pragma once
+// The commands that work over every listed row, rows 1 to FoundCount in ascending order:
+//
+//   Update      writes each row's Artist to Comment cells into the chosen tags of its file, then
+//               scans again, so the grid shows what the files now hold;
+//   Remove      strips the chosen tags from every listed file, after a question, then scans again;
+//   Clear       empties the chosen tag columns, after a question (grid only);
+//   PasteToAll  puts one text into the chosen tag columns (grid only);
+//   Restore     puts back the chosen columns as the last scan loaded them, after a question.
+//
+// The choices come in as plain arguments, so a window's check boxes and a command line can drive
+// the same code; questions and progress go through the track list's user interface. Each command
+// moves its own progress bar: Update 1, Remove 2, Clear 3, Restore 4, Paste To All 5.
+//
+//   core::TBatchCommands commands(list);
+//   commands.Update({.ID3v1 = true, .ID3v2 = true});
+
+#include <bitset>
+#include <string>
+
+#include "core/TrackList.h"
+
+namespace core {
+
+// Progress bars of the batch commands.
+inline constexpr int UpdateBar = 1;
+inline constexpr int RemoveBar = 2;
+inline constexpr int ClearBar = 3;
+inline constexpr int RestoreBar = 4;
+inline constexpr int PasteBar = 5;
+
+// The tags Update and Remove work on.
+struct TTagKinds {
+  bool ID3v1 = false;
+  bool ID3v2 = false;
+};
+
+// A set of grid columns, bit c for column c.
+using TColumnSet = std::bitset<ColCount>;
+// Artist to Comment: the columns Clear and Paste To All may change.
+inline const TColumnSet TagColumns{0b000'1111'1110};
+// ID3, Path and Filename: restored together.
+inline const TColumnSet PathColumns{0b111'0000'0000};
+
+class TBatchCommands {
+ public:
+  explicit TBatchCommands(TTrackList& list) : list_(list) {}
+
+  // Update. For each chosen tag, one pass over the rows whose file exists: sets the tag object's
+  // fields from the row, moves bar 1, saves the tag (a failed save is passed over). Then runs
+  // Search in every case, also when no tag is chosen.
+  void Update(TTagKinds tags);
+
+  // Remove. Nothing at all when no tag is chosen. Asks first; on Yes, one pass per chosen tag
+  // strips it from every row's file that exists, moving bar 2 for every row, then runs Search.
+  void Remove(TTagKinds tags);
+
+  // Clear. Nothing when `columns` holds no tag column; else sets bar 3 to 0, asks, and on Yes
+  // empties those columns in every row.
+  void Clear(TColumnSet columns);
+
+  // Paste To All. Nothing when `columns` holds no tag column; else sets bar 5 to 0 and puts
+  // `text` (code-page bytes, unchanged) into those columns of every row. No question.
+  void PasteToAll(TColumnSet columns, const std::string& text);
+
+  // Restore. Nothing when `columns` holds none of columns 1 to 10; else sets bar 4 to 0, asks,
+  // and on Yes sets those cells of every row from the row's scan-time copy.
+  void Restore(TColumnSet columns);
+
+ private:
+  // A Yes/No question; true only for Yes.
+  bool Ask(const std::string& caption, const std::string& text);
+
+  TTrackList& list_;
+};
+
+}  // namespace core

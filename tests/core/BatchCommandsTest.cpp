@@ -1,0 +1,398 @@
+#include "core/BatchCommands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "BatchFixtures.h"
+#include "ScopedMount.h"
+
+using core::TAnswer;
+using core::TBatchCommands;
+using core::TColumnSet;
+using core::TTrackList;
+using testing_support::AudioOf;
+using testing_support::Column;
+using testing_support::LeftoversUnder;
+using testing_support::ReadFile;
+using testing_support::RecordingUserInterface;
+using testing_support::TempDir;
+using testing_support::ToneAudio;
+using testing_support::WriteMp3;
+
+namespace {
+
+const std::vector<int> kEightRows{12, 25, 38, 50, 62, 75, 88, 100};
+
+TColumnSet Columns(std::initializer_list<int> columns) {
+  TColumnSet set;
+  for (int c : columns) set.set(static_cast<std::size_t>(c));
+  return set;
+}
+
+// What a file's two tags hold, as the codecs read them.
+struct Held {
+  bool v1 = false;
+  std::string v1_title;
+  bool v2 = false;
+  std::string v2_title;
+};
+
+Held HeldBy(const std::string& file) {
+  Held held;
+  TID3v1 v1;
+  TID3v2 v2;
+  if (v1.LoadTag(file) && v1.TagFound) {
+    held.v1 = true;
+    held.v1_title = v1.Title;
+  }
+  if (v2.LoadTag(file) && v2.TagFound) {
+    held.v2 = true;
+    held.v2_title = v2.Title;
+  }
+  return held;
+}
+
+// Eight files in three folders, with every mix of tags. Old titles are one letter long, so the
+// scan shows any longer title written into either tag.
+struct FileSpec {
+  const char* name;
+  const char* title;
+  bool v1, v2;
+};
+const FileSpec kFiles[] = {
+    {"1.mp3", "a", true, true},    {"2.mp3", "b", true, false},   {"a/3.mp3", "c", false, true},
+    {"a/4.mp3", "", false, false}, {"a/5.mp3", "e", true, true},  {"b/6.mp3", "f", true, true},
+    {"b/7.mp3", "g", true, false}, {"b/8.mp3", "h", false, true},
+};
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(Root().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((Root() + "/a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((Root() + "/b").c_str(), 0755), 0);
+    for (const FileSpec& f : kFiles) WriteMp3(File(f.name), "Art", f.title, f.v1, f.v2);
+    Scan();
+    ASSERT_EQ(list_.FoundCount(), 8);
+  }
+
+  std::string Root() const { return dir_ / "music"; }
+  std::string File(const std::string& relative) const { return Root() + "/" + relative; }
+  void Scan() {
+    ui_.path = Root();
+    list_.Search();
+  }
+  // The row whose file is `relative`.
+  int RowOf(const std::string& relative) const {
+    for (int r = 1; r <= list_.FoundCount(); ++r)
+      if (list_.FileOfRow(r) == File(relative)) return r;
+    ADD_FAILURE() << relative << " is not listed";
+    return 0;
+  }
+  void ExpectAudioIntact() const {
+    for (const FileSpec& f : kFiles)
+      EXPECT_EQ(AudioOf(ReadFile(File(f.name))), ToneAudio()) << f.name;
+    EXPECT_EQ(LeftoversUnder(Root()), std::vector<std::string>{});
+  }
+
+  TempDir dir_;
+  RecordingUserInterface ui_;
+  TTrackList list_{ui_};
+  TBatchCommands commands_{list_};
+};
+
+}  // namespace
+
+TEST_F(BatchTest, UpdateWritesTheChosenTagsAndRescans) {
+  struct Case {
+    bool v1, v2;
+  };
+  for (const Case c :
+       {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "ID3V1 " << c.v1 << ", ID3V2 " << c.v2);
+    for (const FileSpec& f : kFiles) WriteMp3(File(f.name), "Art", f.title, f.v1, f.v2);
+    Scan();
+    ui_.steps.clear();
+    for (int r = 1; r <= 8; ++r) list_.SetCell(core::colTitle, r, "New title " + std::to_string(r));
+    const int grid_changes = ui_.grid_changes;
+
+    commands_.Update({.ID3v1 = c.v1, .ID3v2 = c.v2});
+
+    EXPECT_GT(ui_.grid_changes, grid_changes) << "Update ends with a scan";
+    ASSERT_EQ(list_.FoundCount(), 8);
+    for (const FileSpec& f : kFiles) {
+      SCOPED_TRACE(f.name);
+      const int r = RowOf(f.name);
+      const std::string written = "New title " + std::to_string(r);
+      const Held held = HeldBy(File(f.name));
+      EXPECT_EQ(held.v1, c.v1 || f.v1);
+      EXPECT_EQ(held.v1_title, c.v1 ? written : f.v1 ? f.title : "");
+      EXPECT_EQ(held.v2, c.v2 || f.v2);
+      EXPECT_EQ(held.v2_title, c.v2 ? written : f.v2 ? f.title : "");
+      // The rescanned grid shows what the files hold; edits not written are gone.
+      EXPECT_EQ(list_.Cell(core::colTitle, r), c.v1 || c.v2 ? written : std::string(f.title));
+      EXPECT_EQ(list_.RowBackup(core::colTitle, r), list_.Cell(core::colTitle, r));
+    }
+    std::vector<int> expected;
+    if (c.v1) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
+    if (c.v2) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
+    EXPECT_EQ(ui_.Steps(core::UpdateBar), expected);
+    EXPECT_TRUE(ui_.messages.empty());
+    ExpectAudioIntact();
+  }
+}
+
+TEST_F(BatchTest, UpdateAppliesTheFieldRulesToPastedTexts) {
+  const std::string artist = std::string(35, 'A') + "  ";
+  commands_.PasteToAll(Columns({core::colArtist}), artist);
+  commands_.PasteToAll(Columns({core::colYear}), "20011");
+  commands_.PasteToAll(Columns({core::colGenre}), "rock");
+  commands_.PasteToAll(Columns({core::colTrack}), "$1F");
+  list_.SetCell(core::colGenre, RowOf("b/6.mp3"), "Rock");
+  list_.SetCell(core::colTrack, RowOf("b/6.mp3"), "300");
+  list_.SetCell(core::colTrack, RowOf("b/7.mp3"), "-3");
+  commands_.Update({.ID3v1 = true, .ID3v2 = true});
+
+  for (const FileSpec& f : kFiles) {
+    SCOPED_TRACE(f.name);
+    TID3v1 v1;
+    TID3v2 v2;
+    ASSERT_TRUE(v1.LoadTag(File(f.name)));
+    ASSERT_TRUE(v2.LoadTag(File(f.name)));
+    EXPECT_EQ(v1.Artist, std::string(30, 'A'));
+    EXPECT_EQ(v2.Artist, std::string(35, 'A'));
+    EXPECT_EQ(v1.Year, "2001");
+    EXPECT_EQ(v2.Year, "20011");
+    const std::string name = f.name;
+    EXPECT_EQ(v1.GenreCode, name == "b/6.mp3" ? 17 : 255);
+    EXPECT_EQ(v2.Genre, name == "b/6.mp3" ? "Rock" : "rock");
+    const int track = name == "b/6.mp3" ? 44 : name == "b/7.mp3" ? 0 : 31;
+    EXPECT_EQ(v1.Track, track);
+    EXPECT_EQ(v2.Track, track);
+  }
+  ExpectAudioIntact();
+}
+
+TEST_F(BatchTest, UpdatePassesOverMissingFilesAndFolders) {
+  ASSERT_EQ(mkdir(File("a/folder.mp3").c_str(), 0755), 0);
+  Scan();
+  ASSERT_EQ(list_.FoundCount(), 9);
+  ASSERT_EQ(unlink(File("b/8.mp3").c_str()), 0);
+  const int missing = RowOf("b/8.mp3");
+  for (int r = 1; r <= 9; ++r) list_.SetCell(core::colTitle, r, "Written");
+  commands_.Update({.ID3v1 = true, .ID3v2 = false});
+
+  std::vector<int> expected;
+  for (int r = 1; r <= 9; ++r)
+    if (r != missing && r != RowOf("a/folder.mp3"))
+      expected.push_back(core::TTrackList::ProgressValue(r, 9));
+  EXPECT_EQ(ui_.Steps(core::UpdateBar), expected);
+  EXPECT_EQ(HeldBy(File("b/7.mp3")).v1_title, "Written");
+  EXPECT_TRUE(std::filesystem::is_directory(File("a/folder.mp3")));
+  EXPECT_FALSE(std::filesystem::exists(File("b/8.mp3")));
+  EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(BatchTest, UpdateLeavesFilesThatCannotBeWrittenIntact) {
+  ASSERT_EQ(mkdir((dir_ / "src").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(File("ro").c_str(), 0755), 0);
+  WriteMp3(dir_ / "src/locked.mp3", "Art", "z", true, true);
+  const std::string before = ReadFile(dir_ / "src/locked.mp3");
+  testing_support::ScopedMount mount;
+  if (!mount.BindReadOnly(dir_ / "src", File("ro")))
+    GTEST_SKIP() << "a read-only bind mount is not possible here: " << mount.error();
+  Scan();
+  ASSERT_EQ(list_.FoundCount(), 9);
+  for (int r = 1; r <= 9; ++r) list_.SetCell(core::colTitle, r, "Written");
+  commands_.Update({.ID3v1 = true, .ID3v2 = true});
+  EXPECT_EQ(ReadFile(File("ro/locked.mp3")), before);
+  EXPECT_EQ(list_.Cell(core::colTitle, RowOf("ro/locked.mp3")), "z");
+  EXPECT_EQ(list_.Cell(core::colTitle, RowOf("b/8.mp3")), "Written");
+  EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(BatchTest, RemoveAsksThenStripsTheChosenTags) {
+  struct Case {
+    TAnswer answer;
+    bool v1, v2;
+  };
+  const Case cases[] = {
+      {TAnswer::No, true, true},   {TAnswer::Cancel, true, false}, {TAnswer::Yes, true, false},
+      {TAnswer::Yes, false, true}, {TAnswer::Yes, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "answer " << static_cast<int>(c.answer) << ", ID3V1 " << c.v1
+                                    << ", ID3V2 " << c.v2);
+    for (const FileSpec& f : kFiles) WriteMp3(File(f.name), "Art", f.title, f.v1, f.v2);
+    Scan();
+    ui_.messages.clear();
+    ui_.steps.clear();
+    ui_.answers = {c.answer};
+    list_.SetCell(core::colComment, 1, "unsaved edit");
+
+    commands_.Remove({.ID3v1 = c.v1, .ID3v2 = c.v2});
+
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].caption, "Remove ID3 TAG?");
+    EXPECT_EQ(ui_.messages[0].text, "Are you sure to remove ID3 TAG from mp3 files?");
+    EXPECT_EQ(ui_.messages[0].buttons, core::TButtons::YesNo);
+    EXPECT_EQ(ui_.messages[0].icon, core::TIcon::None);
+    const bool yes = c.answer == TAnswer::Yes;
+    // Without Yes nothing changes and no scan runs.
+    EXPECT_EQ(list_.Cell(core::colComment, 1), yes ? "" : "unsaved edit");
+    for (const FileSpec& f : kFiles) {
+      SCOPED_TRACE(f.name);
+      const Held held = HeldBy(File(f.name));
+      EXPECT_EQ(held.v1, f.v1 && !(yes && c.v1));
+      EXPECT_EQ(held.v2, f.v2 && !(yes && c.v2));
+      const std::string marks = std::string(held.v1 ? "V1" : "") + std::string(held.v2 ? "V2" : "");
+      EXPECT_EQ(list_.Cell(core::colID3, RowOf(f.name)), marks);
+    }
+    std::vector<int> expected;
+    if (yes && c.v1) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
+    if (yes && c.v2) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
+    EXPECT_EQ(ui_.Steps(core::RemoveBar), expected);
+    ExpectAudioIntact();
+  }
+  // Both tags gone: only the audio is left.
+  for (const FileSpec& f : kFiles) EXPECT_EQ(ReadFile(File(f.name)), ToneAudio()) << f.name;
+}
+
+TEST_F(BatchTest, RemoveMovesItsBarForMissingFilesTooAndNeedsABox) {
+  commands_.Remove({});
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_TRUE(ui_.steps.empty());
+
+  ASSERT_EQ(unlink(File("a/3.mp3").c_str()), 0);
+  commands_.Remove({.ID3v1 = true});
+  EXPECT_EQ(ui_.Steps(core::RemoveBar), kEightRows);
+  EXPECT_EQ(list_.FoundCount(), 7);
+}
+
+TEST(BatchCommands, WithNoRowsUpdateOnlyScansAndRemoveStillAsks) {
+  TempDir dir;
+  RecordingUserInterface ui;
+  TTrackList list(ui);
+  TBatchCommands commands(list);
+  ui.path = dir.path();
+  commands.Update({.ID3v1 = true, .ID3v2 = true});
+  EXPECT_EQ(ui.grid_changes, 1);
+  EXPECT_TRUE(ui.steps.empty());
+  commands.Remove({.ID3v2 = true});
+  EXPECT_EQ(ui.Captions(), std::vector<std::string>{"Remove ID3 TAG?"});
+  EXPECT_EQ(ui.grid_changes, 2);
+  // An empty path field: the scan's own message.
+  ui.path = "";
+  commands.Update({});
+  EXPECT_EQ(ui.messages.back().text, "You must enter a pathname !");
+}
+
+TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
+  const std::vector<std::string> artists = Column(list_, core::colArtist);
+  const std::vector<std::string> titles = Column(list_, core::colTitle);
+  const std::vector<std::string> files = Column(list_, core::colFilename);
+  const std::vector<std::string> paths = Column(list_, core::colPath);
+  const std::vector<std::string> marks = Column(list_, core::colID3);
+  list_.SetCell(core::colArtist, 9, "after the list");
+
+  // No box: nothing, not even the bar.
+  ui_.progress[core::ClearBar] = 77;
+  commands_.Clear(Columns({core::colID3, core::colPath}));
+  commands_.PasteToAll({}, "x");
+  commands_.Restore({});
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(ui_.steps.size(), 0u);
+
+  // Clear answered No: bar at 0, grid unchanged.
+  ui_.answers = {TAnswer::No};
+  commands_.Clear(Columns({core::colArtist, core::colTitle}));
+  EXPECT_EQ(ui_.Steps(core::ClearBar), std::vector<int>{0});
+  EXPECT_EQ(Column(list_, core::colArtist), artists);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].caption, "Clear ID3 TAG Data?");
+  EXPECT_EQ(ui_.messages[0].text, "Are you sure to clear ID3 TAG Data?");
+  EXPECT_EQ(ui_.messages[0].buttons, core::TButtons::YesNo);
+
+  ui_.steps.clear();
+  commands_.Clear(Columns({core::colArtist, core::colTitle}));
+  EXPECT_EQ(Column(list_, core::colArtist), std::vector<std::string>(8));
+  EXPECT_EQ(Column(list_, core::colTitle), std::vector<std::string>(8));
+  EXPECT_EQ(list_.Cell(core::colArtist, 9), "after the list");
+  std::vector<int> expected{0};
+  expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
+  EXPECT_EQ(ui_.Steps(core::ClearBar), expected);
+
+  // Paste To All: no question, the text as it is, also an empty one.
+  ui_.messages.clear();
+  ui_.steps.clear();
+  const std::string long_text = "  " + std::string(40, 'p') + " ";
+  commands_.PasteToAll(Columns({core::colAlbum, core::colTrack, core::colPath}), long_text);
+  commands_.PasteToAll(Columns({core::colComment}), "");
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_EQ(Column(list_, core::colAlbum), std::vector<std::string>(8, long_text));
+  EXPECT_EQ(Column(list_, core::colTrack), std::vector<std::string>(8, long_text));
+  EXPECT_EQ(Column(list_, core::colFilename), files);
+  EXPECT_EQ(list_.Cell(core::colAlbum, 9), "");
+  EXPECT_EQ(ui_.Steps(core::PasteBar).size(), 18u);
+  EXPECT_EQ(ui_.Steps(core::PasteBar).back(), 100);
+
+  // Restore brings back the chosen columns from the scan-time copy; Paths brings back three.
+  list_.SetCell(core::colFilename, 2, "edited.mp3");
+  list_.SetCell(core::colPath, 2, "/elsewhere/");
+  list_.SetCell(core::colID3, 2, "??");
+  ui_.answers = {TAnswer::No};
+  commands_.Restore(Columns({core::colArtist}));
+  EXPECT_EQ(Column(list_, core::colArtist), std::vector<std::string>(8));
+  EXPECT_EQ(ui_.messages.back().caption, "Restore ID3 TAG Data?");
+  EXPECT_EQ(ui_.messages.back().text, "Are you sure to restore ID3 TAG Data?");
+  EXPECT_EQ(ui_.progress[core::RestoreBar], 0);
+
+  commands_.Restore(Columns({core::colArtist}) | core::PathColumns);
+  EXPECT_EQ(Column(list_, core::colArtist), artists);
+  EXPECT_EQ(Column(list_, core::colTitle), std::vector<std::string>(8));
+  EXPECT_EQ(Column(list_, core::colFilename), files);
+  EXPECT_EQ(Column(list_, core::colPath), paths);
+  EXPECT_EQ(Column(list_, core::colID3), marks);
+  EXPECT_EQ(Column(list_, core::colAlbum), std::vector<std::string>(8, long_text));
+  EXPECT_EQ(ui_.progress[core::RestoreBar], 100);
+  EXPECT_EQ(list_.Cell(core::colArtist, 9), "after the list");
+
+  commands_.Restore(Columns({core::colTitle}));
+  EXPECT_EQ(Column(list_, core::colTitle), titles);
+}
+
+TEST(BatchCommands, RowsBeyondTheGridMoveTheBarsAndNothingElse) {
+  RecordingUserInterface ui;
+  TTrackList list(ui);
+  TBatchCommands commands(list);
+  TFileInformations entry;
+  entry.Path = "/nonexistent-tessaline-folder/";
+  for (int i = 1; i <= core::LastRow + 3; ++i) {
+    entry.Name = std::to_string(i) + ".mp3";
+    list.EasyFileSearch1FileFound(entry);
+  }
+  ASSERT_EQ(list.FoundCount(), 10003);
+  list.SetCell(core::colArtist, core::LastRow, "edited");
+
+  commands.Restore(Columns({core::colArtist}) | core::PathColumns);
+  EXPECT_EQ(list.Cell(core::colArtist, core::LastRow), "");
+  EXPECT_EQ(list.Cell(core::colFilename, core::LastRow), "10000.mp3");
+  const std::vector<int> restore = ui.Steps(core::RestoreBar);
+  ASSERT_EQ(restore.size(), 10004u);
+  EXPECT_EQ(restore[9952], 99);   // 99.49...
+  EXPECT_EQ(restore[9953], 100);  // 99.50...
+  EXPECT_EQ(restore[10003], 100);
+
+  commands.PasteToAll(Columns({core::colTitle}), "t");
+  EXPECT_EQ(list.Cell(core::colTitle, core::LastRow), "t");
+  EXPECT_EQ(ui.Steps(core::PasteBar).size(), 10004u);
+
+  // No file exists: Update's bar never moves, Remove's moves for every row.
+  ui.path = "/nonexistent-tessaline-folder";
+  commands.Remove({.ID3v1 = true});
+  EXPECT_EQ(ui.Steps(core::RemoveBar).size(), 10003u);
+  EXPECT_EQ(ui.Steps(core::RemoveBar).back(), 100);
+}
