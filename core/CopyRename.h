@@ -1,0 +1,100 @@
+#pragma once
+// Copy and rename: copies every listed file into the path folder or into a folder per artist,
+// or renames it in its own folder, under a name made from the row's artist and title or from its
+// row number, with the row's cells written into both tags of the result.
+//
+// Names (A and T are the Artist and Title cells made fit for a file name, see NamePart):
+//   artist-title  A + " - " + T + ".mp3"
+//   title         T + ".mp3"
+//   number        the row number in five digits + ".mp3"            ("00012.mp3")
+// and an artist-title or title name whose A and T are both empty is "UntitledFile_<row>.mp3".
+// The artist folder is "/" + A + "/", or "/NoArtistNameFolder/" when A is empty, "." or "..".
+//
+// A rename never replaces a file: when the new name is taken the file keeps its old one, so two
+// rows with the same artist and title leave one file renamed and the other as it was. Rows that
+// fail a test (a missing file, no destination folder, a copy already there) are passed over
+// silently, and the progress bar (bar 6) does not move for them.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "core/TrackList.h"
+
+namespace core {
+
+inline constexpr int RunBar = 6;
+
+// The copy list's items.
+enum TCopyMethod : int {
+  cmNoneChosen = -1,  // the list still shows its initial text
+  cmCopyingDisabled = 0,
+  cmArtistTitle = 1,              // into the path folder, artist-title name
+  cmArtistFolderArtistTitle = 2,  // into the artist folder, artist-title name
+  cmArtistFolderTitle = 3,        // into the artist folder, title name
+  cmFileNumber = 4,               // into the path folder, number name
+};
+
+// The rename list's items.
+enum TRenameMethod : int {
+  rmNoneChosen = -1,
+  rmRenameDisabled = 0,
+  rmArtistTitle = 1,  // artist-title name
+  rmFileNumber = 2,   // number name
+};
+
+// A folder the command had to create could not be created. The text is the system's reason
+// ("File access denied", "Invalid filename", "I/O error <n>").
+class EInOutError : public std::runtime_error {
+ public:
+  explicit EInOutError(int errorCode);
+  int ErrorCode;
+};
+
+class TCopyRename {
+ public:
+  explicit TCopyRename(TTrackList& list) : list_(list) {}
+
+  // The Run button: `copyIndex` and `renameIndex` are the lists' chosen items (-1 for none),
+  // `path` the path field's text as it stands. Sets bar 6 to 0, then runs the chosen copy method
+  // after its question; renaming runs, after its own question, only when "Copying disabled" is
+  // the copy list's choice. Throws EInOutError when an artist folder cannot be created; the
+  // rows done before stay done.
+  void Run(int copyIndex, int renameIndex, const std::string& path);
+
+  // One copy method over every row, without a question. `path` is the destination folder; an
+  // empty path copies nothing.
+  void CopyFiles(TCopyMethod method, const std::string& path);
+  // One rename method over every row, without a question.
+  void RenameFiles(TRenameMethod method);
+
+  // `text` with each of " * / : ; < > \ | replaced by "_"; every other byte stays.
+  static std::string SanitizeFileName(const std::string& text);
+  // A tag cell as part of a file name: sanitized, then from the code page to the file system's
+  // encoding (UTF-8).
+  static std::string NamePart(const std::string& cell);
+  static std::string ArtistTitleName(const std::string& artist, const std::string& title,
+                                     std::int32_t row);
+  static std::string TitleName(const std::string& artist, const std::string& title,
+                               std::int32_t row);
+  static std::string NumberName(std::int32_t row);
+  // "/" + NamePart(artist) + "/", or "/NoArtistNameFolder/".
+  static std::string ArtistFolder(const std::string& artist);
+
+  // Copies `source` into `folder` under its own name, replacing a file of that name. True when
+  // the copy is in place.
+  static bool ShellCopyFile(const std::string& source, const std::string& folder);
+
+ private:
+  bool Ask(TCopyMethod method);
+  bool Ask(TRenameMethod method);
+  // Copies the file of row r of n into `folder`, writes the row into the copy's tags and gives it
+  // the name `name` there, then moves the bar. Passes over a row whose file is missing, whose
+  // copy would replace a file, or that lies in `folder` already (`samePath`).
+  void CopyRow(std::int32_t r, std::int32_t n, const std::string& folder, const std::string& name,
+               bool samePath);
+
+  TTrackList& list_;
+};
+
+}  // namespace core
