@@ -14,8 +14,22 @@ namespace platform {
 
 namespace {
 
+// A name the system can take whole: not empty and without a zero byte, which would cut it short
+// and address another file. Sets errno when it is not.
+bool Usable(const std::string& name) {
+  if (name.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (name.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
+  return true;
+}
+
 bool StatOf(const std::string& name, struct stat& st) {
-  return !name.empty() && ::stat(name.c_str(), &st) == 0;
+  return Usable(name) && ::stat(name.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -37,13 +51,10 @@ bool SetFileAttributesNone(const std::string& name) {
   return ::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
-bool DeleteFile(const std::string& name) { return !name.empty() && ::unlink(name.c_str()) == 0; }
+bool DeleteFile(const std::string& name) { return Usable(name) && ::unlink(name.c_str()) == 0; }
 
 bool MoveFileNoReplace(const std::string& from, const std::string& to) {
-  if (from.empty() || to.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!Usable(from) || !Usable(to)) return false;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
   // The file system cannot rename without replacing: a hard link fails when the name is taken.
@@ -58,10 +69,7 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to) {
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-  if (from.empty() || to.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!Usable(from) || !Usable(to)) return false;
   if (::rename(from.c_str(), to.c_str()) != 0) return false;
   std::string::size_type slash = to.rfind(PathDelim);
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
@@ -75,10 +83,7 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 
 bool DeleteStaleFile(const std::string& name) {
   struct stat st;
-  if (name.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!Usable(name)) return false;
   if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT;
   if (!S_ISREG(st.st_mode)) {
     errno = EEXIST;
@@ -88,7 +93,7 @@ bool DeleteStaleFile(const std::string& name) {
 }
 
 std::string RealPath(const std::string& name) {
-  if (name.empty()) return {};
+  if (!Usable(name)) return {};
   char* resolved = ::realpath(name.c_str(), nullptr);
   if (!resolved) return {};
   std::string result(resolved);
@@ -97,10 +102,7 @@ std::string RealPath(const std::string& name) {
 }
 
 bool CreateDirectory(const std::string& name) {
-  if (name.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!Usable(name)) return false;
   return ::mkdir(name.c_str(), 0777) == 0;
 }
 
@@ -133,10 +135,7 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::Open(const std::string& name, Mode mode) {
   Close();
-  if (name.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!Usable(name)) return false;
   int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = ::open(name.c_str(), flags);
   if (fd < 0) return false;
@@ -155,10 +154,7 @@ bool File::Open(const std::string& name, Mode mode) {
 
 bool File::CreateNew(const std::string& name, unsigned mode) {
   Close();
-  if (name.empty()) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!Usable(name)) return false;
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return false;
   fd_ = fd;

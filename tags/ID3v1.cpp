@@ -62,12 +62,6 @@ std::uint8_t DetectRevision(const Block& block) {
   return 1;
 }
 
-bool OpenFile(File& file, const std::string& name, File::Mode mode) {
-  // The system would see such a name cut short at its first zero byte: another file.
-  if (name.find('\0') != std::string::npos) return false;
-  return file.Open(name, mode);
-}
-
 // Reads the last 128 bytes of an open file and gives the file's size.
 bool ReadLastBlock(const File& file, Block& block, std::int64_t& size) {
   size = file.Size();
@@ -78,7 +72,7 @@ bool ReadLastBlock(const File& file, Block& block, std::int64_t& size) {
 // The file's last 128 bytes, read without any write access.
 bool ReadTail(const std::string& name, Block& block) {
   File file;
-  if (!OpenFile(file, name, File::Mode::Read)) return false;
+  if (!file.Open(name, File::Mode::Read)) return false;
   std::int64_t size;
   return ReadLastBlock(file, block, size);
 }
@@ -86,7 +80,7 @@ bool ReadTail(const std::string& name, Block& block) {
 bool OpenForWriting(File& file, const std::string& name) {
   // Whether the permission could be granted or not, the open tells if the file can be written.
   platform::SetFileAttributesNone(name);
-  return OpenFile(file, name, File::Mode::ReadWrite);
+  return file.Open(name, File::Mode::ReadWrite);
 }
 
 // Cuts the trailer off. The tail is checked again through the handle that cuts, so 128 bytes

@@ -43,6 +43,19 @@ TEST(PlatformFile, OpensOnlyRegularFilesWithoutBlocking) {
   EXPECT_FALSE(f.IsOpen());
 }
 
+TEST(PlatformFile, NamesWithAZeroByteAddressNothing) {
+  TempDir dir;
+  WriteFile(dir / "a", "x");
+  // Cut at its zero byte the name would be that of the existing file "a".
+  std::string name = dir / std::string("a\0b", 3);
+  File f;
+  EXPECT_FALSE(f.Open(name, File::Mode::Read));
+  EXPECT_FALSE(platform::FileExists(name));
+  EXPECT_FALSE(platform::DeleteFile(name));
+  EXPECT_FALSE(platform::MoveFileNoReplace(name, dir / "c"));
+  EXPECT_TRUE(platform::FileExists(dir / "a"));
+}
+
 TEST(PlatformFile, ReadsWritesAndTruncates) {
   TempDir dir;
   WriteFile(dir / "f", "0123456789");
