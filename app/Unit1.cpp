@@ -346,6 +346,7 @@ QUrl TForm1::HelpAddress() {
 
 core::TAnswer TForm1::MessageBox(const std::string& text, const std::string& caption,
                                  core::TButtons buttons, core::TIcon icon) {
+  ShowLabels();  // the box's modal loop repaints the window
   const bool yesNo = buttons == core::TButtons::YesNo;
   QMessageBox box(icon == core::TIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                   QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text),
@@ -372,16 +373,26 @@ void TForm1::FocusControl(core::TFocusTarget target) {
 }
 
 void TForm1::SetLabel(int label, const std::string& text) {
-  QLabel* const labels[] = {nullptr, Label1, Label2, Label3, Label4, Label5};
   if (label < 1 || label > 5) return;
-  QString shown;
-  if (label == 2 || label == 3)
-    shown = QString::fromStdString(platform::AnsiToUtf8(text));
-  else if (label == 4)
-    shown = QFile::decodeName(QByteArray::fromStdString(text));
-  else
-    shown = QString::fromLatin1(text);
-  labels[label]->setText(shown);
+  pending_labels_[label] = text;
+  if (!defer_labels_) ShowLabels();
+}
+
+void TForm1::ShowLabels() {
+  QLabel* const labels[] = {nullptr, Label1, Label2, Label3, Label4, Label5};
+  for (int label = 1; label <= 5; ++label) {
+    std::optional<std::string>& text = pending_labels_[label];
+    if (!text) continue;
+    QString shown;
+    if (label == 2 || label == 3)
+      shown = QString::fromStdString(platform::AnsiToUtf8(*text));
+    else if (label == 4)
+      shown = QFile::decodeName(QByteArray::fromStdString(*text));
+    else
+      shown = QString::fromLatin1(*text);
+    labels[label]->setText(shown);
+    text.reset();
+  }
 }
 
 void TForm1::SetProgress(int bar, int position) {

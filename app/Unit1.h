@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QUrl>
 #include <exception>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/StringGrid.h"
 #include "app/StringGridModel.h"
@@ -130,13 +132,19 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
 
   // Runs a command handler; an error that escapes it ends the command and goes to the general
   // error report, and the window goes on.
+  // Label texts set while it runs reach the labels when it ends or shows a message box: nothing
+  // repaints in between, and a scan sets the found-files label once per file.
   template <typename Command>
   void Run(Command command) {
+    const bool outer = std::exchange(defer_labels_, true);
     try {
       command();
     } catch (const std::exception& error) {
+      ShowLabels();
       track_list_.ReportError(error);
     }
+    ShowLabels();
+    defer_labels_ = outer;
   }
 
   // core::TUserInterface
@@ -157,6 +165,11 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
 
  private:
   void CreateControls();
+  // Puts the label texts set since the last call into Label1 to Label5.
+  void ShowLabels();
+
+  bool defer_labels_ = false;
+  std::optional<std::string> pending_labels_[6];
 
   // The outer size the window was created with, then the one last seen.
   QSize outer_size_{1000, 600};
