@@ -72,9 +72,15 @@ void TTrackList::EasyFileSearch1FileFound(const TFileInformations& found) {
     row[colNumber] = std::to_string(n);
     row[colPath] = found.Path;
     row[colFilename] = found.Name;
-    const std::string file = found.Path + found.Name;
-    const bool v1Read = id3v1_.LoadTag(file);
-    const bool v2Read = id3v2_.LoadTag(file);
+    // One open serves both tags; a file that cannot be opened loads neither.
+    platform::File file;
+    const bool opened = file.Open(found.Path + found.Name, platform::File::Mode::Read);
+    if (!opened) {
+      id3v1_.ClearFields();
+      id3v2_.ClearFields();
+    }
+    const bool v1Read = opened && id3v1_.LoadTag(file);
+    const bool v2Read = opened && id3v2_.LoadTag(file);
     MergeTags(row, v1Read, id3v1_, v2Read, id3v2_);
   }
   BackupRow(n);

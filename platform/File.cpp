@@ -123,12 +123,15 @@ std::string IoErrorMessage(int err) {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      read_only_size_(std::exchange(other.read_only_size_, -1)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    read_only_size_ = std::exchange(other.read_only_size_, -1);
   }
   return *this;
 }
@@ -146,9 +149,10 @@ bool File::Open(const std::string& name, Mode mode) {
     errno = err;
     return false;
   }
-  // Regular files never block; drop the flag so later calls behave as usual.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK kept the open of a FIFO from waiting for a writer; on a regular file it changes
+  // nothing, so it stays.
   fd_ = fd;
+  if (mode == Mode::Read) read_only_size_ = st.st_size;
   return true;
 }
 
@@ -162,6 +166,7 @@ bool File::CreateNew(const std::string& name, unsigned mode) {
 }
 
 std::int64_t File::Size() const {
+  if (read_only_size_ >= 0) return read_only_size_;
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return st.st_size;
@@ -266,6 +271,7 @@ bool File::CopyFrom(const File& source, std::int64_t offset) {
 }
 
 bool File::Close() {
+  read_only_size_ = -1;
   if (fd_ < 0) return true;
   int fd = std::exchange(fd_, -1);
   return ::close(fd) == 0;

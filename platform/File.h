@@ -73,7 +73,8 @@ class File {
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
 
-  // Size in bytes, or -1 on failure.
+  // Size in bytes, or -1 on failure. For a file opened with Mode::Read, the size it had when it
+  // was opened (this object never changes it).
   std::int64_t Size() const;
   // Permission bits (07777), or -1 on failure.
   int Permissions() const;
@@ -105,6 +106,7 @@ class File {
 
  private:
   int fd_ = -1;
+  std::int64_t read_only_size_ = -1;  // >= 0 for a file opened with Mode::Read
 };
 
 }  // namespace platform

@@ -139,9 +139,17 @@ void TID3v1::SetYear(const std::string& text) { Year = SetterText(text, YearLeng
 void TID3v1::SetComment(const std::string& text) { Comment = SetterText(text, TextLength); }
 
 bool TID3v1::LoadTag(const std::string& fileName) {
+  File file;
+  if (file.Open(fileName, File::Mode::Read)) return LoadTag(file);
+  ClearFields();
+  return false;
+}
+
+bool TID3v1::LoadTag(const File& file) {
   ClearFields();
   Block block;
-  if (!ReadTail(fileName, block)) return false;
+  std::int64_t size;
+  if (!ReadLastBlock(file, block, size)) return false;
   if (!HasMagic(block)) return true;
 
   TagFound = true;

@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class File;
+}  // namespace platform
+
 // Genre names indexed by the ID3v1 genre code. Codes 148 to 255 have no name; 255 means "no
 // genre". Names are compared exactly when a text is turned back into a code, so every literal
 // (misspellings included) is part of the table's contract.
@@ -223,6 +227,8 @@ class TID3v1 {
   // not they hold a tag (TagFound tells). False for a file that cannot be opened or read, is
   // not a regular file, or is shorter than 128 bytes; the fields are then at their defaults.
   bool LoadTag(const std::string& fileName);
+  // The same, from a file its caller has opened for reading (so one open serves both tags).
+  bool LoadTag(const platform::File& file);
 
   // Writes the fields as the file's ID3v1 tag: over the existing trailer when the file ends in
   // one, else appended. Leaves exactly one trailer. When the trailer already holds these bytes

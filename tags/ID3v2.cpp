@@ -24,13 +24,13 @@ constexpr std::array<std::string_view, 7> kFrameIds22 = {"TT2", "TP1", "TAL", "T
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-std::string TrimRight(const std::string& text) {
+std::string TrimRight(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && IsBlank(text[end - 1])) --end;
-  return text.substr(0, end);
+  return std::string(text.substr(0, end));
 }
 
-std::string Trim(const std::string& text) {
+std::string Trim(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size() && IsBlank(text[begin])) ++begin;
   return TrimRight(text.substr(begin));
@@ -90,6 +90,8 @@ bool IsValidFrameId(std::string_view id) {
 
 // The FrameTexts slot a frame id fills in a tag of `version`, or -1.
 int SlotOf(int version, std::string_view id) {
+  // Every id read is looked up: most are not text frames at all.
+  if (id[0] != 'T' && id[0] != 'C') return -1;
   const auto& ids = version == 2 ? kFrameIds22 : FrameIds;
   auto it = std::find(ids.begin(), ids.end(), id);
   if (it != ids.end()) return static_cast<int>(it - ids.begin());
@@ -221,8 +223,9 @@ bool TID3v2::ReadHeader(const File& file, TagInfo& info) {
   info.VersionRevision = header[4];
   info.Flags = header[5];
   std::memcpy(info.SizeBytes, header + 6, 4);
+  // Only a tag's length is measured against the trailer: a file without one needs no look.
   char trailer[3];
-  info.TrailerFound = info.FileSize >= 128 &&
+  info.TrailerFound = IsId3(info) && info.FileSize >= 128 &&
                       file.ReadExactAt(info.FileSize - 128, trailer, sizeof trailer) &&
                       std::memcmp(trailer, "TAG", 3) == 0;
   return true;
@@ -242,16 +245,33 @@ std::int32_t TID3v2::GetTagLength(const TagInfo& info) {
 
 void TID3v2::ScanFrames(const std::string& name, TagInfo& info) {
   File file;
-  if (!file.Open(name, File::Mode::Read)) return;
+  if (file.Open(name, File::Mode::Read)) ScanFrames(file, info);
+}
+
+void TID3v2::ScanFrames(const File& file, TagInfo& info) {
   const int version = info.VersionMajor;
   const int headerSize = FrameHeaderSize(version);
   const std::int64_t end = GetTagLength(info);
-  unsigned char buffer[10 + kMaxBodyRead];
+  // The start of the tag is read in one call: it holds the text frames of a typical tag. A
+  // frame beyond it (after a large picture, say) is read on its own.
+  constexpr std::int64_t kAhead = 16 * 1024;
+  unsigned char ahead[kAhead];
+  std::int64_t aheadEnd = kHeaderSize;
+  {
+    std::int64_t got = file.ReadAt(kHeaderSize, ahead,
+                                   static_cast<std::size_t>(std::min(end - kHeaderSize, kAhead)));
+    if (got > 0) aheadEnd += got;
+  }
+  unsigned char own[10 + kMaxBodyRead];
   std::int64_t pos = kHeaderSize;
   while (pos + headerSize <= end) {
-    // One read takes the frame header and as much of the body as the scan uses.
-    auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, sizeof buffer));
-    if (!file.ReadExactAt(pos, buffer, want)) break;
+    // The frame header and as much of the body as the scan uses.
+    auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, sizeof own));
+    const unsigned char* buffer = own;
+    if (pos + static_cast<std::int64_t>(want) <= aheadEnd)
+      buffer = ahead + (pos - kHeaderSize);
+    else if (!file.ReadExactAt(pos, own, want))
+      break;
     FrameHeader h;
     if (!ParseFrameHeader(version, buffer, h)) break;
     if (h.size > end - pos - headerSize) break;  // runs past the tag: not a frame of it
@@ -313,9 +333,16 @@ std::string TID3v2::CleanGenre(const std::string& text) {
 }
 
 bool TID3v2::LoadTag(const std::string& name) {
+  File file;
+  if (file.Open(name, File::Mode::Read)) return LoadTag(file);
+  ClearFields();
+  return false;
+}
+
+bool TID3v2::LoadTag(const File& file) {
   ClearFields();
   TagInfo info;
-  if (!ReadHeader(name, info)) return false;
+  if (!ReadHeader(file, info)) return false;
   if (!IsId3(info)) return true;
   TagFound = true;
   MajorVersion = info.VersionMajor;
@@ -325,7 +352,7 @@ bool TID3v2::LoadTag(const std::string& name) {
   bool readable =
       MajorVersion == 3 || ((MajorVersion == 2 || MajorVersion == 4) && info.Flags == 0);
   if (!readable || TagLength == 0) return true;
-  ScanFrames(name, info);
+  ScanFrames(file, info);
   const auto& t = info.FrameTexts;
   Title = Trim(t[0]);
   Artist = Trim(t[1]);

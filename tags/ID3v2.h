@@ -89,6 +89,8 @@ class TID3v2 {
   // opened or is shorter than 10 bytes. Texts are read from tags of versions 2.2, 2.3 and 2.4
   // (2.2 and 2.4 only with header flags 0).
   bool LoadTag(const std::string& name);
+  // The same, from a file its caller has opened for reading (so one open serves both tags).
+  bool LoadTag(const platform::File& file);
   // Writes the file anew with a version 2.3 tag built from the fields in place of the present
   // tag. True when the file now holds that tag (also when it held it already and was left alone).
   bool SaveTag(const std::string& name);
@@ -107,6 +109,7 @@ class TID3v2 {
   static std::uint32_t SwapBytes32(std::uint32_t value);
   // Fills FrameTexts from the frames of the tag whose header `info` holds.
   static void ScanFrames(const std::string& name, TagInfo& info);
+  static void ScanFrames(const platform::File& file, TagInfo& info);
   // The track number of a "TRCK" text: the part before "/" read as a 32-bit integer, decimal or
   // hexadecimal after "$", "x" or "0x"; 0 when it is not a number.
   static std::int32_t ParseTrack(const std::string& text);
