@@ -267,6 +267,7 @@ void TForm1::CreateControls() {
   connect(Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
   connect(Button9, &QPushButton::clicked, this, [this] { Run([this] { Button9Click(); }); });
   connect(Contents1, &QAction::triggered, this, [this] { Run([this] { Contents1Click(); }); });
+  ConnectBatchCommands();
 }
 
 int TForm1::OuterWidth() const { return frameGeometry().width(); }

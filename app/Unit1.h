@@ -123,6 +123,13 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void EasyFileSearch1FileFound(const TFileInformations& found);
   void Button9Click();
   void Contents1Click();
+  // The batch commands (BatchCommands.cpp): Update, Remove, Clear, Restore, Paste To All, Run.
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void Button8Click();
 
   // Shows the grid's current row in Label1 to Label4 and sets every progress bar to 0.
   void ShowCurrentRow();
@@ -165,6 +172,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
 
  private:
   void CreateControls();
+  // Binds Button3 to Button8 to their handlers.
+  void ConnectBatchCommands();
   // Puts the label texts set since the last call into Label1 to Label5.
   void ShowLabels();
 

@@ -1,0 +1,239 @@
+// The batch buttons of the window, pressed as a user would, with scripted answers to their
+// questions.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <deque>
+
+#include "../core/BatchFixtures.h"
+#include "app/Unit1.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::ToneAudio;
+using testing_support::WriteMp3;
+
+namespace {
+
+struct Box {
+  QString text, caption;
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton default_button;
+};
+
+// Answers each message box that opens while it lives with the next button of its script, and
+// records the box.
+class Answers {
+ public:
+  explicit Answers(std::deque<QMessageBox::StandardButton> script) : script_(std::move(script)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start(5);
+  }
+  std::vector<Box> seen;
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box->property("answered").toBool()) return;
+    box->setProperty("answered", true);
+    seen.push_back(
+        {box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
+         box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton});
+    QMessageBox::StandardButton press = QMessageBox::Ok;
+    if (!script_.empty()) {
+      press = script_.front();
+      script_.pop_front();
+    }
+    QAbstractButton* button = box->button(press);
+    if (!button) button = box->defaultButton();
+    button->click();
+  }
+
+  std::deque<QMessageBox::StandardButton> script_;
+  QTimer timer_;
+};
+
+class BatchWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(Root().c_str(), 0755), 0);
+    WriteMp3(Root() + "/1.mp3", "Art", "a", true, true);
+    WriteMp3(Root() + "/2.mp3", "Bob", "b", true, false);
+    WriteMp3(Root() + "/3.mp3", "", "", false, false);
+    form_.show();
+    Search();
+  }
+
+  std::string Root() const { return dir_ / "music"; }
+  void Search() {
+    form_.Edit1->setText(QString::fromStdString(Root()));
+    form_.Button1->click();
+    ASSERT_EQ(form_.TrackList().FoundCount(), 3);
+  }
+  QString Text(int row, int col) {
+    return form_.GridModel().index(row - 1, col - 1).data().toString();
+  }
+  void Type(int row, int col, const QString& text) {
+    ASSERT_TRUE(
+        form_.GridModel().setData(form_.GridModel().index(row - 1, col - 1), text, Qt::EditRole));
+  }
+  static void ExpectQuestion(const Box& box, const char* caption, const char* text) {
+    EXPECT_EQ(box.caption, caption);
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.default_button, QMessageBox::Yes);
+    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+  }
+
+  TempDir dir_;
+  TForm1 form_;
+};
+
+}  // namespace
+
+TEST_F(BatchWindow, UpdateWritesTheEditedCellsAndShowsThemReadBack) {
+  Type(1, core::colTitle, QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  Type(3, core::colArtist, "Nobody");
+  form_.CheckBox1->setChecked(true);
+  Answers answers({});
+  form_.Button3->click();
+  EXPECT_TRUE(answers.seen.empty());
+  EXPECT_EQ(Text(1, core::colTitle), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  EXPECT_EQ(Text(3, core::colArtist), "Nobody");
+  EXPECT_EQ(Text(3, core::colID3), "V1");
+  EXPECT_EQ(form_.ProgressBar1->value(), 100);
+  TID3v1 v1;
+  ASSERT_TRUE(v1.LoadTag(Root() + "/1.mp3"));
+  EXPECT_EQ(v1.Title, "Caf\xe9 \x80");
+  EXPECT_EQ(testing_support::AudioOf(ReadFile(Root() + "/1.mp3")), ToneAudio());
+}
+
+TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYes) {
+  form_.CheckBox3->setChecked(true);
+  form_.CheckBox4->setChecked(true);
+  {
+    Answers answers({QMessageBox::No});
+    form_.Button4->click();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    ExpectQuestion(answers.seen[0], "Remove ID3 TAG?",
+                   "Are you sure to remove ID3 TAG from mp3 files?");
+  }
+  EXPECT_EQ(Text(1, core::colID3), "V1V2");
+  EXPECT_EQ(form_.ProgressBar2->value(), 0);
+  {
+    Answers answers({QMessageBox::Yes});
+    form_.Button4->click();
+    EXPECT_EQ(answers.seen.size(), 1u);
+  }
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(Text(r, core::colID3), "") << r;
+  EXPECT_EQ(ReadFile(Root() + "/1.mp3"), ToneAudio());
+  EXPECT_EQ(form_.ProgressBar2->value(), 100);
+}
+
+TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
+  form_.CheckBox5->setChecked(true);   // Clear: Artist
+  form_.CheckBox11->setChecked(true);  // Clear: Comment
+  {
+    Answers answers({QMessageBox::Yes});
+    form_.Button5->click();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    ExpectQuestion(answers.seen[0], "Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?");
+  }
+  EXPECT_EQ(Text(1, core::colArtist), "");
+  EXPECT_EQ(Text(2, core::colArtist), "");
+  EXPECT_EQ(Text(1, core::colTitle), "a");
+  EXPECT_EQ(form_.ProgressBar3->value(), 100);
+
+  form_.CheckBox22->setChecked(true);  // Paste: Album
+  form_.CheckBox25->setChecked(true);  // Paste: Track
+  form_.Edit2->setText(QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  {
+    Answers answers({});
+    form_.Button7->click();
+    EXPECT_TRUE(answers.seen.empty());
+  }
+  EXPECT_EQ(form_.TrackList().Cell(core::colAlbum, 3), "Caf\xe9 \x80");
+  EXPECT_EQ(Text(3, core::colTrack), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  EXPECT_EQ(form_.ProgressBar5->value(), 100);
+
+  Type(2, core::colFilename, "edited.mp3");
+  form_.CheckBox12->setChecked(true);  // Restore: Artist
+  form_.CheckBox19->setChecked(true);  // Restore: Paths
+  {
+    Answers answers({QMessageBox::No});
+    form_.Button6->click();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    ExpectQuestion(answers.seen[0], "Restore ID3 TAG Data?",
+                   "Are you sure to restore ID3 TAG Data?");
+  }
+  EXPECT_EQ(Text(1, core::colArtist), "");
+  EXPECT_EQ(form_.ProgressBar4->value(), 0);
+  {
+    Answers answers({QMessageBox::Yes});
+    form_.Button6->click();
+  }
+  EXPECT_EQ(Text(1, core::colArtist), "Art");
+  EXPECT_EQ(Text(2, core::colArtist), "Bob");
+  EXPECT_EQ(Text(2, core::colFilename), "2.mp3");
+  EXPECT_EQ(Text(1, core::colComment), "");  // not restored
+  EXPECT_EQ(Text(3, core::colTrack), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  EXPECT_EQ(form_.ProgressBar4->value(), 100);
+}
+
+TEST_F(BatchWindow, RunRenamesAndCopiesByTheChosenItems) {
+  form_.ComboBox2->setCurrentIndex(2);  // <File#.mp3>
+  {
+    Answers answers({QMessageBox::Yes});
+    form_.Button8->click();  // the copy list still shows "Copy Method": nothing happens
+    EXPECT_TRUE(answers.seen.empty());
+    form_.ComboBox1->setCurrentIndex(0);  // Copying disabled
+    form_.Button8->click();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    ExpectQuestion(answers.seen[0], "Rename files as <File#.mp3>",
+                   "Start rename files as <File#.mp3>");
+  }
+  EXPECT_EQ(testing_support::EntriesUnder(Root()),
+            (std::set<std::string>{"00001.mp3", "00002.mp3", "00003.mp3"}));
+  EXPECT_EQ(form_.ProgressBar6->value(), 100);
+  EXPECT_EQ(Text(1, core::colFilename), "1.mp3");  // the grid is left as it was
+
+  Search();
+  form_.ComboBox1->setCurrentIndex(2);  // <Artist Folder/Artist-Title.mp3>
+  {
+    Answers answers({QMessageBox::Yes});
+    form_.Button8->click();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    ExpectQuestion(answers.seen[0], "Copy files as <Artist Folder/Artist-Title.mp3>",
+                   "Start copy files as <Artist Folder/Artist-Title.mp3>");
+  }
+  EXPECT_TRUE(std::filesystem::exists(Root() + "/Art/Art - a.mp3"));
+  EXPECT_TRUE(std::filesystem::exists(Root() + "/Bob/Bob - b.mp3"));
+  EXPECT_TRUE(std::filesystem::exists(Root() + "/NoArtistNameFolder/UntitledFile_3.mp3"));
+}
+
+TEST_F(BatchWindow, AFolderThatCannotBeMadeIsReportedAndTheWindowGoesOn) {
+  Type(2, core::colArtist, QString(300, 'x'));
+  form_.ComboBox1->setCurrentIndex(3);  // <Artist Folder/Title.mp3>
+  {
+    Answers answers({QMessageBox::Yes, QMessageBox::Ok});
+    form_.Button8->click();
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[1].text, "Invalid filename.");
+    EXPECT_EQ(answers.seen[1].caption, "Tessaline v.1.0.");
+    EXPECT_EQ(answers.seen[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(answers.seen[1].buttons, QMessageBox::Ok);
+  }
+  // Row 1 was copied before the error; row 3 was not reached.
+  EXPECT_EQ(testing_support::EntriesUnder(Root()),
+            (std::set<std::string>{"1.mp3", "2.mp3", "3.mp3", "Art", "Art/a.mp3"}));
+  EXPECT_EQ(form_.ProgressBar6->value(), 33);
+  EXPECT_TRUE(form_.isVisible());
+  form_.Button1->click();
+  EXPECT_EQ(form_.Label5->text(), "4 mp3 files");
+}
