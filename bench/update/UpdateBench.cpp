@@ -1,0 +1,196 @@
+// Update over 1 000 tagged MP3s of about 1 MB each, both tags chosen and a new title in every
+// row, against its floor: a bare loop that rewrites each of the same files once through a
+// temporary file and a rename, flushed to disk the same way a tag save is. Then Updates right
+// after, which change nothing, each against a Search of the same files.
+//   build/bench/update/update_bench
+// The tree (20 folders x 50 files, about 1 GB) is made once in $TMPDIR and removed at exit.
+// BM_UpdateOverFloor runs them in turn in every iteration, so the machine's load weighs on them
+// alike, and reports their medians and the two ratios.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/BatchCommands.h"
+#include "core/TrackList.h"
+#include "core/UserInterface.h"
+#include "platform/File.h"
+
+namespace {
+
+constexpr int Folders = 20, FilesPerFolder = 50;
+constexpr int FileCount = Folders * FilesPerFolder;
+constexpr std::size_t AudioBytes = 1 << 20;
+
+std::string Frame(const char* id, const std::string& text) {
+  const std::string data = std::string(1, '\0') + text;
+  const auto n = static_cast<std::uint32_t>(data.size());
+  std::string f = id;
+  for (int shift : {24, 16, 8, 0}) f += static_cast<char>((n >> shift) & 0xff);
+  return f + std::string(2, '\0') + data;
+}
+
+std::string Tag(int folder, int track) {
+  const std::string body = Frame("TIT2", "Title " + std::to_string(track)) +
+                           Frame("TPE1", "Artist " + std::to_string(folder)) +
+                           Frame("TALB", "Album") + Frame("TRCK", std::to_string(track)) +
+                           Frame("TYER", "2004") + Frame("TCON", "Rock") +
+                           Frame("COMM", std::string("eng") + '\0' + "comment");
+  const auto n = static_cast<std::uint32_t>(body.size());
+  std::string h = "ID3";
+  h += '\x03';
+  h += std::string(2, '\0');
+  for (int shift : {21, 14, 7, 0}) h += static_cast<char>((n >> shift) & 0x7f);
+  return h + body;
+}
+
+std::string Trailer(int folder, int track) {
+  std::string t = "TAG" + std::string(125, '\0');
+  const std::string title = "Title " + std::to_string(track);
+  const std::string artist = "Artist " + std::to_string(folder);
+  std::copy(title.begin(), title.end(), t.begin() + 3);
+  std::copy(artist.begin(), artist.end(), t.begin() + 33);
+  t[126] = static_cast<char>(track);
+  t[127] = 17;
+  return t;
+}
+
+class Tree {
+ public:
+  Tree() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaline-update-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    std::string audio(AudioBytes, '\0');
+    std::mt19937 random(1);
+    for (char& c : audio) c = static_cast<char>(random());
+    for (int f = 1; f <= Folders; ++f) {
+      const std::string folder = root_ + "/Folder " + std::to_string(f);
+      std::filesystem::create_directories(folder);
+      for (int t = 1; t <= FilesPerFolder; ++t) {
+        const std::string name = folder + "/" + std::to_string(t) + " Track.mp3";
+        std::ofstream(name, std::ios::binary) << Tag(f, t) << audio << Trailer(f, t);
+        files_.push_back(name);
+      }
+    }
+  }
+  ~Tree() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  const std::string& Root() const { return root_; }
+  const std::vector<std::string>& Names() const { return files_; }
+
+ private:
+  std::string root_;
+  std::vector<std::string> files_;
+};
+
+const Tree& Files() {
+  static const Tree tree;
+  return tree;
+}
+
+// No window: the path field, and nothing shown.
+class Quiet : public core::TUserInterface {
+ public:
+  explicit Quiet(std::string path) : path_(std::move(path)) {}
+  core::TAnswer MessageBox(const std::string&, const std::string&, core::TButtons,
+                           core::TIcon) override {
+    return core::TAnswer::Yes;
+  }
+  void FocusControl(core::TFocusTarget) override {}
+  void SetLabel(int, const std::string&) override {}
+  void SetProgress(int, int) override {}
+  std::string PathText() const override { return path_; }
+  void SetPathText(const std::string& text) override { path_ = text; }
+  void ShellOpen(const std::string&) override {}
+
+ private:
+  std::string path_;
+};
+
+// The floor: every file copied through "<name>~", flushed and renamed over the file.
+bool RewriteAll(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    platform::File source, out;
+    if (!(source.Open(name, platform::File::Mode::Read) && out.CreateNew(name + "~", 0644) &&
+          out.CopyFrom(source, 0) && out.Sync() && out.Close() &&
+          platform::ReplaceFile(name + "~", name)))
+      return false;
+  }
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_UpdateOverFloor(benchmark::State& state) {
+  const Tree& tree = Files();
+  Quiet ui(tree.Root());
+  core::TTrackList list(ui);
+  core::TBatchCommands commands(list);
+  list.Search();
+  if (list.FoundCount() != FileCount) state.SkipWithError("wrong count");
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  std::vector<double> update, floor, unchanged, search;
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    const std::string prefix = "Round " + std::to_string(round) + " title ";
+    const auto t0 = Clock::now();
+    const bool rewritten = RewriteAll(tree.Names());
+    const auto t1 = Clock::now();
+    for (int r = 1; r <= FileCount; ++r)
+      list.SetCell(core::colTitle, r, prefix + std::to_string(r));
+    const auto t2 = Clock::now();
+    commands.Update({.ID3v1 = true, .ID3v2 = true});
+    const auto t3 = Clock::now();
+    floor.push_back(ms(t1 - t0));
+    update.push_back(ms(t3 - t2));
+    // Right after: Updates that change nothing, each beside a Search.
+    for (int i = 0; i < 5; ++i) {
+      const auto t4 = Clock::now();
+      commands.Update({.ID3v1 = true, .ID3v2 = true});
+      const auto t5 = Clock::now();
+      list.Search();
+      const auto t6 = Clock::now();
+      unchanged.push_back(ms(t5 - t4));
+      search.push_back(ms(t6 - t5));
+    }
+    if (!rewritten || list.FoundCount() != FileCount ||
+        list.Cell(core::colTitle, FileCount) != prefix + std::to_string(FileCount))
+      state.SkipWithError("files not written");
+  }
+  const double u = Median(update), f = Median(floor), n = Median(unchanged), s = Median(search);
+  state.counters["update_ms"] = u;
+  state.counters["floor_ms"] = f;
+  state.counters["unchanged_ms"] = n;
+  state.counters["search_ms"] = s;
+  state.counters["update/floor"] = u / f;
+  state.counters["unchanged/search"] = n / s;
+}
+BENCHMARK(BM_UpdateOverFloor)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Files();  // made before any timing
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
