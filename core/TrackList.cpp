@@ -129,6 +129,18 @@ std::string TTrackList::FileOfRow(int row) const {
   return Cell(colPath, row) + Cell(colFilename, row);
 }
 
+void TTrackList::SetRows(std::span<const TRow> rows) {
+  ClearDataRows();
+  if (rows.size() > static_cast<std::size_t>(LastRow)) rows = rows.first(LastRow);
+  found_count_ = static_cast<std::int32_t>(rows.size());
+  for (std::int32_t n = 1; n <= found_count_; ++n) {
+    const TRow& row = rows[static_cast<std::size_t>(n - 1)];
+    for (int c = 0; c < ColCount; ++c) cells_[Index(c, n)] = row[static_cast<std::size_t>(c)];
+    BackupRow(n);
+  }
+  ui_.GridChanged();
+}
+
 const std::string& TTrackList::RowBackup(int col, int slot) const {
   if (col < 1 || col >= ColCount || slot < 0 || slot >= BackupSlots) return kEmpty;
   return backup_[static_cast<std::size_t>(slot) * kBackupCols + static_cast<std::size_t>(col - 1)];

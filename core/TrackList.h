@@ -7,6 +7,7 @@
 // Filename cell. Cells are byte strings: tag columns in Windows-1252, Path and Filename in the
 // file system's own bytes.
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <span>
@@ -80,6 +81,12 @@ class TTrackList {
   void SetCell(int col, int row, std::string text);
   // The row's file: its Path cell followed directly by its Filename cell.
   std::string FileOfRow(int row) const;
+
+  // Fills the grid from rows read elsewhere instead of a scan: `rows[i]` becomes row i + 1 (all
+  // 11 cells), every later row is emptied, FoundCount becomes the number of rows and each row is
+  // copied into the backup as a scan would copy it. At most 10000 rows: the rest are dropped.
+  using TRow = std::array<std::string, ColCount>;
+  void SetRows(std::span<const TRow> rows);
 
   // Files the last scan reported; may exceed the 10000 rows.
   std::int32_t FoundCount() const { return found_count_; }

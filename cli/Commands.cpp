@@ -1,0 +1,193 @@
+#include "cli/Commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/RowFile.h"
+#include "core/BatchCommands.h"
+#include "core/CopyRename.h"
+#include "core/TrackList.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::size_t kOutputChunk = 1 << 20;
+
+void PrintLine(std::FILE* err, const std::string& line) {
+  std::fputs(line.c_str(), err);
+  std::fputc('\n', err);
+}
+
+// The whole content of the file `name`, or false with the system's reason.
+bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& reason) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      reason = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return true;
+}
+
+class TRunner {
+ public:
+  TRunner(const TCommand& command, TConsoleInterface& ui, std::FILE* out, std::FILE* err)
+      : command_(command), ui_(ui), out_(out), err_(err), list_(ui) {}
+
+  int Run() {
+    switch (command_.kind) {
+      case TCommandKind::Help:
+        std::fputs(HelpText().c_str(), out_);
+        return Flushed();
+      case TCommandKind::Version:
+        PrintLine(out_, VersionText());
+        return Flushed();
+      case TCommandKind::Scan:
+        return Scan();
+      case TCommandKind::Write:
+        return Write();
+      case TCommandKind::Strip:
+        return Strip();
+      case TCommandKind::Copy:
+      case TCommandKind::Rename:
+        return CopyOrRename();
+    }
+    return ExitUsage;
+  }
+
+ private:
+  // Search with the command's folder as the path field, then the rows on standard output when
+  // `printRows`. ExitDone when the walk went well; else its message is printed after the rows
+  // and the status returned.
+  int Search(bool printRows) {
+    ui_.SetPathText(command_.dir);
+    list_.Search();
+    ui_.EraseProgress();
+    int status = ExitDone;
+    if (printRows) status = PrintRows();
+    if (!ui_.Messages().empty()) {
+      for (const std::string& text : ui_.Messages()) PrintLine(err_, text);
+      // Search empties a blank path field before it refuses it.
+      return ui_.PathText().empty() ? ExitUsage : ExitFailed;
+    }
+    return status;
+  }
+
+  int PrintRows() {
+    const std::int32_t rows = std::min<std::int32_t>(list_.FoundCount(), core::LastRow);
+    std::string text = HeaderLine() + '\n';
+    for (std::int32_t r = 1; r <= rows; ++r) {
+      AppendRowLine(text, list_, r);
+      if (text.size() >= kOutputChunk) {
+        std::fwrite(text.data(), 1, text.size(), out_);
+        text.clear();
+      }
+    }
+    std::fwrite(text.data(), 1, text.size(), out_);
+    const int status = Flushed();
+    if (status == ExitDone && list_.FoundCount() > core::LastRow)
+      PrintLine(err_, core::TTrackList::FoundText(list_.FoundCount()) + ": only the first " +
+                          std::to_string(core::LastRow) + " are listed");
+    return status;
+  }
+
+  int Flushed() {
+    if (std::fflush(out_) == 0 && !std::ferror(out_)) return ExitDone;
+    PrintLine(err_, std::string("tessaline-cli: cannot write to standard output: ") +
+                        std::strerror(errno));
+    return ExitFailed;
+  }
+
+  // Reads the command's row file into `rows`; on failure prints why and returns false.
+  bool ReadRows(std::vector<core::TTrackList::TRow>& rows) {
+    std::string bytes, reason;
+    TUsageError error{"", UsageOf(command_.kind)};
+    if (!ReadWholeFile(command_.rowsFile, bytes, reason)) {
+      error.problem = "cannot read " + Quoted(command_.rowsFile) + ": " + reason;
+      PrintLine(err_, error.Line());
+      return false;
+    }
+    TRowFileError bad;
+    if (!ParseRowFile(bytes, rows, bad)) {
+      error.problem =
+          Quoted(command_.rowsFile) + " line " + std::to_string(bad.line) + ": " + bad.problem;
+      PrintLine(err_, error.Line());
+      return false;
+    }
+    return true;
+  }
+
+  int Scan() { return Search(true); }
+
+  int Write() {
+    std::vector<core::TTrackList::TRow> rows;
+    if (!ReadRows(rows)) return ExitUsage;
+    list_.SetRows(rows);
+    core::TBatchCommands(list_).UpdatePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
+    return ExitDone;
+  }
+
+  int Strip() {
+    if (const int status = Search(false); status != ExitDone) return status;
+    core::TBatchCommands(list_).RemovePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
+    return ExitDone;
+  }
+
+  int CopyOrRename() {
+    if (!command_.rowsFile.empty()) {
+      std::vector<core::TTrackList::TRow> rows;
+      if (!ReadRows(rows)) return ExitUsage;
+      // A blank folder is refused as a scan refuses it; otherwise the path field holds it as a
+      // scan would have left it, trimmed.
+      if (core::TTrackList::Trim(command_.dir).empty()) return Search(false);
+      ui_.SetPathText(core::TTrackList::Trim(command_.dir));
+      list_.SetRows(rows);
+    } else if (const int status = Search(false); status != ExitDone) {
+      return status;
+    }
+    const bool copy = command_.kind == TCommandKind::Copy;
+    try {
+      core::TCopyRename(list_).Run(copy ? command_.method : core::cmCopyingDisabled,
+                                   copy ? core::rmNoneChosen : command_.method, ui_.PathText());
+    } catch (const core::EInOutError& error) {
+      ui_.EraseProgress();
+      PrintLine(err_, core::TTrackList::ErrorReportText(error.what()));
+      return ExitFailed;
+    }
+    return ExitDone;
+  }
+
+  const TCommand& command_;
+  TConsoleInterface& ui_;
+  std::FILE* out_;
+  std::FILE* err_;
+  core::TTrackList list_;
+};
+
+}  // namespace
+
+int RunCommand(const TCommand& command, TConsoleInterface& ui, std::FILE* out, std::FILE* err) {
+  return TRunner(command, ui, out, err).Run();
+}
+
+}  // namespace cli

@@ -1,0 +1,29 @@
+#pragma once
+// The commands of tessaline-cli over one track list, as the window runs them, with the
+// questions answered Yes.
+//
+//   scan    Search, then the grid as a row file on standard output
+//   write   rows from a row file, then Update's ID3v1 and ID3v2 passes (no closing scan)
+//   strip   Search, then Remove's passes
+//   copy    Search (or rows from a row file), then Run with the copy method
+//   rename  Search (or rows from a row file), then Run with the rename method
+//
+// Everything a command needs from its arguments (the row file above all) is read and checked
+// before the first file is touched.
+
+#include <cstdio>
+
+#include "cli/CommandLine.h"
+#include "cli/ConsoleInterface.h"
+
+namespace cli {
+
+inline constexpr int ExitDone = 0;
+inline constexpr int ExitFailed = 1;  // the walk, a folder creation or the output failed
+inline constexpr int ExitUsage = 2;   // bad command line or row file; nothing touched
+
+// Runs `command` and returns the exit status. Rows go to `out`, messages to `err`, one line
+// each; progress goes through `ui`.
+int RunCommand(const TCommand& command, TConsoleInterface& ui, std::FILE* out, std::FILE* err);
+
+}  // namespace cli

@@ -1,0 +1,79 @@
+#include "cli/Escapes.h"
+
+namespace cli {
+
+void AppendEscaped(std::string& out, std::string_view cell) {
+  std::size_t plain = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    char code;
+    switch (cell[i]) {
+      case '\\':
+        code = '\\';
+        break;
+      case '\t':
+        code = 't';
+        break;
+      case '\n':
+        code = 'n';
+        break;
+      case '\r':
+        code = 'r';
+        break;
+      case '\0':
+        code = '0';
+        break;
+      default:
+        continue;
+    }
+    out.append(cell.substr(plain, i - plain));
+    out += '\\';
+    out += code;
+    plain = i + 1;
+  }
+  out.append(cell.substr(plain));
+}
+
+std::string Escape(std::string_view cell) {
+  std::string out;
+  out.reserve(cell.size());
+  AppendEscaped(out, cell);
+  return out;
+}
+
+std::optional<std::string> Unescape(std::string_view text, std::string* bad) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (i + 1 == text.size()) {
+      if (bad) *bad = "\\";
+      return std::nullopt;
+    }
+    switch (text[++i]) {
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '0':
+        out += '\0';
+        break;
+      default:
+        if (bad) *bad = std::string("\\") + text[i];
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace cli

@@ -1,0 +1,125 @@
+#include "cli/RowFile.h"
+
+#include <cstdint>
+
+#include "cli/Escapes.h"
+#include "platform/CodePage.h"
+
+namespace cli {
+
+namespace {
+
+// Columns 0 to 8 hold code-page text; Path and Filename hold bytes.
+bool IsTextColumn(int col) { return col < core::colPath; }
+
+// The column's title in the header line.
+std::string ColumnName(int col) { return col == 0 ? "#" : core::ColumnTitles[col]; }
+
+// True when `text` is well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF.
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string HeaderLine() {
+  std::string line = ColumnName(0);
+  for (int c = 1; c < core::ColCount; ++c) line += '\t' + ColumnName(c);
+  return line;
+}
+
+void AppendRowLine(std::string& out, const core::TTrackList& list, int row) {
+  for (int c = 0; c < core::ColCount; ++c) {
+    if (c > 0) out += '\t';
+    const std::string& cell = list.Cell(c, row);
+    AppendEscaped(out, IsTextColumn(c) ? platform::AnsiToUtf8(cell) : cell);
+  }
+  out += '\n';
+}
+
+bool ParseRowFile(std::string_view bytes, std::vector<core::TTrackList::TRow>& rows,
+                  TRowFileError& error) {
+  rows.clear();
+  std::size_t lineNumber = 0;
+  auto fail = [&](std::string problem) {
+    error = {lineNumber, std::move(problem)};
+    rows.clear();
+    return false;
+  };
+  const std::string header = HeaderLine();
+  std::size_t start = 0;
+  while (start < bytes.size() || lineNumber == 0) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    if (lineNumber == 1) {
+      if (line != header) return fail("the first line is not the header line scan prints");
+      continue;
+    }
+    if (rows.size() == static_cast<std::size_t>(core::LastRow))
+      return fail("more than " + std::to_string(core::LastRow) + " rows");
+
+    core::TTrackList::TRow row;
+    int col = 0;
+    std::size_t cellStart = 0;
+    while (true) {
+      std::size_t cellEnd = line.find('\t', cellStart);
+      if (cellEnd == std::string_view::npos) cellEnd = line.size();
+      if (col < core::ColCount) {
+        const std::string_view escaped = line.substr(cellStart, cellEnd - cellStart);
+        std::string bad;
+        std::optional<std::string> cell = Unescape(escaped, &bad);
+        if (!cell) return fail("bad escape \"" + bad + "\" in the " + ColumnName(col) + " cell");
+        if (IsTextColumn(col)) {
+          if (!IsUtf8(*cell)) return fail("the " + ColumnName(col) + " cell is not UTF-8");
+          *cell = platform::Utf8ToAnsi(*cell);
+        }
+        row[static_cast<std::size_t>(col)] = std::move(*cell);
+      }
+      ++col;
+      if (cellEnd == line.size()) break;
+      cellStart = cellEnd + 1;
+    }
+    if (col != core::ColCount)
+      return fail(std::to_string(col) + (col == 1 ? " cell" : " cells") + " instead of " +
+                  std::to_string(core::ColCount));
+    rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,29 @@
+// tessaline-cli: the track list's scan and batch commands from a terminal or a script.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/ConsoleInterface.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  cli::TCommand command;
+  cli::TUsageError error;
+  if (!cli::ParseCommandLine(args, command, error)) {
+    std::fprintf(stderr, "%s\n", error.Line().c_str());
+    return cli::ExitUsage;
+  }
+  try {
+    cli::TConsoleInterface ui(isatty(STDERR_FILENO) == 1);
+    return cli::RunCommand(command, ui, stdout, stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessaline-cli: %s\n", e.what());
+    return cli::ExitFailed;
+  }
+}
