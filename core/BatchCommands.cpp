@@ -10,6 +10,11 @@ bool TBatchCommands::Ask(const std::string& caption, const std::string& text) {
 }
 
 void TBatchCommands::Update(TTagKinds tags) {
+  UpdatePasses(tags);
+  list_.Search();
+}
+
+void TBatchCommands::UpdatePasses(TTagKinds tags) {
   TUserInterface& ui = list_.UI();
   if (tags.ID3v1) {
     const std::int32_t n = list_.FoundCount();
@@ -31,12 +36,16 @@ void TBatchCommands::Update(TTagKinds tags) {
       list_.ID3v2().SaveTag(file);
     }
   }
-  list_.Search();
 }
 
 void TBatchCommands::Remove(TTagKinds tags) {
   if (!tags.ID3v1 && !tags.ID3v2) return;
   if (!Ask("Remove ID3 TAG?", "Are you sure to remove ID3 TAG from mp3 files?")) return;
+  RemovePasses(tags);
+  list_.Search();
+}
+
+void TBatchCommands::RemovePasses(TTagKinds tags) {
   TUserInterface& ui = list_.UI();
   if (tags.ID3v1) {
     const std::int32_t n = list_.FoundCount();
@@ -54,7 +63,6 @@ void TBatchCommands::Remove(TTagKinds tags) {
       ui.SetProgress(RemoveBar, TTrackList::ProgressValue(r, n));
     }
   }
-  list_.Search();
 }
 
 void TBatchCommands::Clear(TColumnSet columns) {

@@ -50,10 +50,14 @@ class TBatchCommands {
   // fields from the row, moves bar 1, saves the tag (a failed save is passed over). Then runs
   // Search in every case, also when no tag is chosen.
   void Update(TTagKinds tags);
+  // Update's passes alone, without the closing Search: for rows that did not come from a scan.
+  void UpdatePasses(TTagKinds tags);
 
   // Remove. Nothing at all when no tag is chosen. Asks first; on Yes, one pass per chosen tag
   // strips it from every row's file that exists, moving bar 2 for every row, then runs Search.
   void Remove(TTagKinds tags);
+  // Remove's passes alone: no question and no closing Search.
+  void RemovePasses(TTagKinds tags);
 
   // Clear. Nothing when `columns` holds no tag column; else sets bar 3 to 0, asks, and on Yes
   // empties those columns in every row.
