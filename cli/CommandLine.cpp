@@ -230,9 +230,9 @@ Options:
 Exit status: 0 done; 1 the folder walk, a folder creation or the output failed; 2 bad command
 line or row file (nothing is touched).
 
-Example: retitle every track of an album in both tags.
-  )" + kProgram + R"( scan ~/Music/Album > rows.tsv
-  sed -i 's/\tLive at Home\t/\tLive at the Hall\t/' rows.tsv
+Example: export the tags, correct an album's name with sed, write both tags back.
+  )" + kProgram + R"( scan ~/Music > rows.tsv
+  sed -i 's/\tLive at Hme\t/\tLive at Home\t/' rows.tsv
   )" + kProgram + R"( write rows.tsv --v1 --v2
 )";
   return text;

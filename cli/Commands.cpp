@@ -83,14 +83,12 @@ class TRunner {
     ui_.SetPathText(command_.dir);
     list_.Search();
     ui_.EraseProgress();
-    int status = ExitDone;
-    if (printRows) status = PrintRows();
-    if (!ui_.Messages().empty()) {
-      for (const std::string& text : ui_.Messages()) PrintLine(err_, text);
-      // Search empties a blank path field before it refuses it.
-      return ui_.PathText().empty() ? ExitUsage : ExitFailed;
-    }
-    return status;
+    // Search empties a blank path field before it refuses it, and then lists nothing.
+    const bool refused = ui_.PathText().empty();
+    const int status = printRows && !refused ? PrintRows() : ExitDone;
+    for (const std::string& text : ui_.Messages()) PrintLine(err_, text);
+    if (refused) return ExitUsage;
+    return ui_.Messages().empty() ? status : ExitFailed;
   }
 
   int PrintRows() {

@@ -49,7 +49,7 @@ std::optional<std::string> Unescape(std::string_view text, std::string* bad) {
       continue;
     }
     if (i + 1 == text.size()) {
-      if (bad) *bad = "\\";
+      if (bad) bad->assign(1, '\\');
       return std::nullopt;
     }
     switch (text[++i]) {
@@ -69,7 +69,7 @@ std::optional<std::string> Unescape(std::string_view text, std::string* bad) {
         out += '\0';
         break;
       default:
-        if (bad) *bad = std::string("\\") + text[i];
+        if (bad) *bad = {'\\', text[i]};
         return std::nullopt;
     }
   }
