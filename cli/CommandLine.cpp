@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/Escapes.h"
+#include "core/CopyRename.h"
 #include "core/TrackList.h"
 
 namespace cli {
@@ -15,19 +16,19 @@ constexpr char kProgram[] = "tessaline-cli";
 
 struct TMethodName {
   const char* name;
-  int method;  // the item's index in the window's list
+  int method;
 };
 
 constexpr std::array<TMethodName, 4> kCopyMethods{{
-    {"artist-title", 1},
-    {"artist-folder", 2},
-    {"artist-folder-title", 3},
-    {"number", 4},
+    {"artist-title", core::cmArtistTitle},
+    {"artist-folder", core::cmArtistFolderArtistTitle},
+    {"artist-folder-title", core::cmArtistFolderTitle},
+    {"number", core::cmFileNumber},
 }};
 
 constexpr std::array<TMethodName, 2> kRenameMethods{{
-    {"artist-title", 1},
-    {"number", 2},
+    {"artist-title", core::rmArtistTitle},
+    {"number", core::rmFileNumber},
 }};
 
 struct TCommandName {

@@ -24,7 +24,7 @@ struct TCommand {
   std::string rowsFile;  // write; copy and rename with --rows (empty without)
   bool v1 = false;       // write, strip
   bool v2 = false;
-  int method = -1;  // copy: item 1 to 4 of the window's copy list; rename: item 1 or 2
+  int method = -1;  // copy: a core::TCopyMethod; rename: a core::TRenameMethod
 };
 
 // What is wrong with a command line, and the usage of the command it named (or of the program).
