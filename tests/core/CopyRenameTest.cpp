@@ -403,3 +403,26 @@ TEST_F(CopyRenameTest, RenameInPlaceByNumber) {
   EXPECT_EQ(ui_.Steps(core::RunBar), BarFor({1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   ExpectIntact();
 }
+
+TEST_F(CopyRenameTest, ACopyNeverReplacesOrRenamesWhatItDidNotMake) {
+  // Row 2's Filename cell edited to reach into a subfolder: its copy takes the file's own name,
+  // which an unrelated file in the path folder holds already.
+  ASSERT_EQ(mkdir((Root() + "/a/sub").c_str(), 0755), 0);
+  ASSERT_EQ(rename((Root() + "/a/r02.mp3").c_str(), (Root() + "/a/sub/r02.mp3").c_str()), 0);
+  list_.SetCell(core::colFilename, 2, "sub/r02.mp3");
+  testing_support::WriteFile(Root() + "/r02.mp3", "unrelated");
+  // A folder in the path folder named like row 3's file.
+  ASSERT_EQ(mkdir((Root() + "/r03.mp3").c_str(), 0755), 0);
+  const Names before = EntriesUnder(Root());
+
+  run_.CopyFiles(core::cmArtistTitle, Root());
+  EXPECT_EQ(ReadFile(Root() + "/r02.mp3"), "unrelated");
+  EXPECT_TRUE(std::filesystem::is_directory(Root() + "/r03.mp3"));
+  Names added = before;
+  for (int r = 4; r <= kCount; ++r) {
+    const std::string name = TCopyRename::ArtistTitleName(kRows[r].artist, kRows[r].title, r);
+    added.insert(r == 6 || r == 9 ? FileOf(r).substr(2) : name);
+  }
+  EXPECT_EQ(EntriesUnder(Root()), added);
+  EXPECT_EQ(ui_.Steps(core::RunBar).front(), TTrackList::ProgressValue(3, kCount));
+}
