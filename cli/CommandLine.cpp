@@ -112,16 +112,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommand& command, T
     return false;
   }
 
-  const TCommandName* spec = nullptr;
+  const TCommandName* entry = nullptr;
   for (const TCommandName& c : kCommands)
-    if (args[0] == c.name) spec = &c;
-  if (!spec) {
+    if (args[0] == c.name) entry = &c;
+  if (!entry) {
     error = {(args[0].starts_with("-") ? "unknown option " : "unknown command ") + Quoted(args[0]),
              GeneralUsage()};
     return false;
   }
-  command.kind = spec->kind;
-  const std::string usage = UsageOf(spec->kind);
+  command.kind = entry->kind;
+  const std::string usage = UsageOf(entry->kind);
   auto fail = [&](std::string problem) {
     error = {std::move(problem), usage};
     return false;
@@ -135,11 +135,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommand& command, T
       positionals.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
-    } else if (spec->tagOptions && arg == "--v1") {
+    } else if (entry->tagOptions && arg == "--v1") {
       command.v1 = true;
-    } else if (spec->tagOptions && arg == "--v2") {
+    } else if (entry->tagOptions && arg == "--v2") {
       command.v2 = true;
-    } else if (spec->rowsOption && (arg == "--rows" || arg.starts_with("--rows="))) {
+    } else if (entry->rowsOption && (arg == "--rows" || arg.starts_with("--rows="))) {
       if (arg == "--rows") {
         if (i + 1 == args.size()) return fail("--rows needs a file name");
         command.rowsFile = args[++i];
@@ -148,30 +148,30 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommand& command, T
       }
       if (command.rowsFile.empty()) return fail("--rows needs a file name");
     } else {
-      return fail(std::string("unknown option ") + Quoted(arg) + " for " + spec->name);
+      return fail(std::string("unknown option ") + Quoted(arg) + " for " + entry->name);
     }
   }
 
   std::size_t needed = 0;
-  for (const char* p : spec->positionals)
+  for (const char* p : entry->positionals)
     if (p) ++needed;
   if (positionals.size() < needed)
-    return fail(std::string("missing ") + spec->positionals[positionals.size()]);
+    return fail(std::string("missing ") + entry->positionals[positionals.size()]);
   if (positionals.size() > needed)
     return fail("unexpected argument " + Quoted(positionals[needed]));
 
-  switch (spec->kind) {
+  switch (entry->kind) {
     case TCommandKind::Write:
       command.rowsFile = positionals[0];
       break;
     case TCommandKind::Copy:
     case TCommandKind::Rename: {
       command.dir = positionals[0];
-      const bool copy = spec->kind == TCommandKind::Copy;
+      const bool copy = entry->kind == TCommandKind::Copy;
       command.method = copy ? FindMethod(kCopyMethods, positionals[1])
                             : FindMethod(kRenameMethods, positionals[1]);
       if (command.method < 0)
-        return fail(std::string("unknown ") + spec->name + " method " + Quoted(positionals[1]) +
+        return fail(std::string("unknown ") + entry->name + " method " + Quoted(positionals[1]) +
                     " (" + (copy ? MethodList(kCopyMethods) : MethodList(kRenameMethods)) + ")");
       break;
     }
