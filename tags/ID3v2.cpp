@@ -88,14 +88,30 @@ bool IsValidFrameId(std::string_view id) {
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
+// A frame id of three or four letters as one number, for quick comparison.
+constexpr std::uint32_t IdKey(std::string_view id) {
+  std::uint32_t key = 0;
+  for (char c : id) key = (key << 8) | static_cast<unsigned char>(c);
+  return key;
+}
+
+template <std::size_t N>
+constexpr std::array<std::uint32_t, N> IdKeys(const std::array<std::string_view, N>& ids) {
+  std::array<std::uint32_t, N> keys{};
+  for (std::size_t i = 0; i < N; ++i) keys[i] = IdKey(ids[i]);
+  return keys;
+}
+
+constexpr auto kKeys = IdKeys(FrameIds);
+constexpr auto kKeys22 = IdKeys(kFrameIds22);
+
 // The FrameTexts slot a frame id fills in a tag of `version`, or -1.
 int SlotOf(int version, std::string_view id) {
-  // Every id read is looked up: most are not text frames at all.
-  if (id[0] != 'T' && id[0] != 'C') return -1;
-  const auto& ids = version == 2 ? kFrameIds22 : FrameIds;
-  auto it = std::find(ids.begin(), ids.end(), id);
-  if (it != ids.end()) return static_cast<int>(it - ids.begin());
-  if (version == 4 && id == "TDRC") return kYearSlot;
+  const std::uint32_t key = IdKey(id);
+  const auto& keys = version == 2 ? kKeys22 : kKeys;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key) return static_cast<int>(i);
+  if (version == 4 && key == IdKey("TDRC")) return kYearSlot;
   return -1;
 }
 
@@ -214,53 +230,57 @@ bool TID3v2::ReadHeader(const std::string& name, TagInfo& info) {
   return file.Open(name, File::Mode::Read) && ReadHeader(file, info);
 }
 
-bool TID3v2::ReadHeader(const File& file, TagInfo& info) {
-  unsigned char header[kHeaderSize];
-  info.FileSize = file.Size();
-  if (info.FileSize < 0 || !file.ReadExactAt(0, header, sizeof header)) return false;
+namespace {
+
+// The first bytes of a file, read in one call: the header and, in a typical tag, every frame.
+// A frame beyond them (after a large picture, say) is read on its own.
+struct FileStart {
+  static constexpr std::int64_t kSize = 16 * 1024;
+  unsigned char bytes[kSize];
+  std::int64_t length = 0;  // bytes read
+
+  bool Read(const File& file) {
+    length = file.ReadAt(0, bytes, sizeof bytes);
+    return length >= kHeaderSize;
+  }
+};
+
+void ParseHeader(const unsigned char* header, TagInfo& info) {
   std::memcpy(info.Id, header, 3);
   info.VersionMajor = header[3];
   info.VersionRevision = header[4];
   info.Flags = header[5];
   std::memcpy(info.SizeBytes, header + 6, 4);
-  // Only a tag's length is measured against the trailer: a file without one needs no look.
-  char trailer[3];
-  info.TrailerFound = IsId3(info) && info.FileSize >= 128 &&
-                      file.ReadExactAt(info.FileSize - 128, trailer, sizeof trailer) &&
-                      std::memcmp(trailer, "TAG", 3) == 0;
-  return true;
 }
 
-std::int32_t TID3v2::GetTagLength(const TagInfo& info) {
+// The tag length the size bytes declare, header included; -1 when a size byte has bit 7 set.
+std::int64_t DeclaredLength(const TagInfo& info) {
   const std::uint8_t* b = info.SizeBytes;
-  // A byte with bit 7 set is no 7-bit group: the size is garbage, and skipping by it would
-  // throw away audio.
-  if ((b[0] | b[1] | b[2] | b[3]) & 0x80) return 0;
-  std::int64_t length = (std::int64_t{b[0]} << 21) + (std::int64_t{b[1]} << 14) +
-                        (std::int64_t{b[2]} << 7) + b[3] + kHeaderSize;
-  if (length > info.FileSize) return 0;
-  if (info.TrailerFound && length > info.FileSize - 128) return 0;
-  return static_cast<std::int32_t>(length);
+  if ((b[0] | b[1] | b[2] | b[3]) & 0x80) return -1;
+  return (std::int64_t{b[0]} << 21) + (std::int64_t{b[1]} << 14) + (std::int64_t{b[2]} << 7) +
+         b[3] + kHeaderSize;
 }
 
-void TID3v2::ScanFrames(const std::string& name, TagInfo& info) {
-  File file;
-  if (file.Open(name, File::Mode::Read)) ScanFrames(file, info);
+// Whether an ID3v1 trailer ends the file. Only a tag whose declared end reaches into the last
+// 128 bytes is measured against it, so most files need no look.
+bool TrailerInTheWay(const File& file, const TagInfo& info) {
+  const std::int64_t length = DeclaredLength(info);
+  if (!IsId3(info) || info.FileSize < 128 || length <= info.FileSize - 128) return false;
+  char trailer[3];
+  return file.ReadExactAt(info.FileSize - 128, trailer, sizeof trailer) &&
+         std::memcmp(trailer, "TAG", 3) == 0;
 }
 
-void TID3v2::ScanFrames(const File& file, TagInfo& info) {
+// Fills FrameTexts from the frames of the tag whose header `info` holds; `start`, when given,
+// holds the file's first bytes.
+void ScanTagFrames(const File& file, TagInfo& info, const FileStart* start) {
   const int version = info.VersionMajor;
   const int headerSize = FrameHeaderSize(version);
-  const std::int64_t end = GetTagLength(info);
-  // The start of the tag is read in one call: it holds the text frames of a typical tag. A
-  // frame beyond it (after a large picture, say) is read on its own.
-  constexpr std::int64_t kAhead = 16 * 1024;
-  unsigned char ahead[kAhead];
-  std::int64_t aheadEnd = kHeaderSize;
-  {
-    std::int64_t got = file.ReadAt(kHeaderSize, ahead,
-                                   static_cast<std::size_t>(std::min(end - kHeaderSize, kAhead)));
-    if (got > 0) aheadEnd += got;
+  const std::int64_t end = TID3v2::GetTagLength(info);
+  FileStart own_start;
+  if (!start) {
+    if (!own_start.Read(file)) own_start.length = 0;
+    start = &own_start;
   }
   unsigned char own[10 + kMaxBodyRead];
   std::int64_t pos = kHeaderSize;
@@ -268,8 +288,8 @@ void TID3v2::ScanFrames(const File& file, TagInfo& info) {
     // The frame header and as much of the body as the scan uses.
     auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, sizeof own));
     const unsigned char* buffer = own;
-    if (pos + static_cast<std::int64_t>(want) <= aheadEnd)
-      buffer = ahead + (pos - kHeaderSize);
+    if (pos + static_cast<std::int64_t>(want) <= start->length)
+      buffer = start->bytes + pos;
     else if (!file.ReadExactAt(pos, own, want))
       break;
     FrameHeader h;
@@ -291,6 +311,33 @@ void TID3v2::ScanFrames(const File& file, TagInfo& info) {
     pos += headerSize + h.size;
   }
 }
+
+}  // namespace
+
+bool TID3v2::ReadHeader(const File& file, TagInfo& info) {
+  unsigned char header[kHeaderSize];
+  info.FileSize = file.Size();
+  if (info.FileSize < 0 || !file.ReadExactAt(0, header, sizeof header)) return false;
+  ParseHeader(header, info);
+  info.TrailerFound = TrailerInTheWay(file, info);
+  return true;
+}
+
+std::int32_t TID3v2::GetTagLength(const TagInfo& info) {
+  // A byte with bit 7 set is no 7-bit group: the size is garbage, and skipping by it would
+  // throw away audio.
+  const std::int64_t length = DeclaredLength(info);
+  if (length < 0 || length > info.FileSize) return 0;
+  if (info.TrailerFound && length > info.FileSize - 128) return 0;
+  return static_cast<std::int32_t>(length);
+}
+
+void TID3v2::ScanFrames(const std::string& name, TagInfo& info) {
+  File file;
+  if (file.Open(name, File::Mode::Read)) ScanFrames(file, info);
+}
+
+void TID3v2::ScanFrames(const File& file, TagInfo& info) { ScanTagFrames(file, info, nullptr); }
 
 std::int32_t TID3v2::ParseTrack(const std::string& text) {
   std::string s = Trim(text);
@@ -342,7 +389,12 @@ bool TID3v2::LoadTag(const std::string& name) {
 bool TID3v2::LoadTag(const File& file) {
   ClearFields();
   TagInfo info;
-  if (!ReadHeader(file, info)) return false;
+  // One read takes the header and the frames of a typical tag.
+  FileStart start;
+  info.FileSize = file.Size();
+  if (info.FileSize < 0 || !start.Read(file)) return false;
+  ParseHeader(start.bytes, info);
+  info.TrailerFound = TrailerInTheWay(file, info);
   if (!IsId3(info)) return true;
   TagFound = true;
   MajorVersion = info.VersionMajor;
@@ -352,7 +404,7 @@ bool TID3v2::LoadTag(const File& file) {
   bool readable =
       MajorVersion == 3 || ((MajorVersion == 2 || MajorVersion == 4) && info.Flags == 0);
   if (!readable || TagLength == 0) return true;
-  ScanFrames(file, info);
+  ScanTagFrames(file, info, &start);
   const auto& t = info.FrameTexts;
   Title = Trim(t[0]);
   Artist = Trim(t[1]);
