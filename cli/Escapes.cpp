@@ -1,33 +1,32 @@
 #include "cli/Escapes.h"
 
+#include <array>
+
 namespace cli {
+
+namespace {
+
+// The letter that follows the backslash for each byte written as an escape; 0 for the others.
+constexpr std::array<char, 256> kEscapeLetters = [] {
+  std::array<char, 256> letters{};
+  letters['\\'] = '\\';
+  letters['\t'] = 't';
+  letters['\n'] = 'n';
+  letters['\r'] = 'r';
+  letters[0] = '0';
+  return letters;
+}();
+
+}  // namespace
 
 void AppendEscaped(std::string& out, std::string_view cell) {
   std::size_t plain = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < cell.size(); ++i) {
-    char code;
-    switch (cell[i]) {
-      case '\\':
-        code = '\\';
-        break;
-      case '\t':
-        code = 't';
-        break;
-      case '\n':
-        code = 'n';
-        break;
-      case '\r':
-        code = 'r';
-        break;
-      case '\0':
-        code = '0';
-        break;
-      default:
-        continue;
-    }
+    const char letter = kEscapeLetters[static_cast<unsigned char>(cell[i])];
+    if (letter == 0) continue;
     out.append(cell.substr(plain, i - plain));
     out += '\\';
-    out += code;
+    out += letter;
     plain = i + 1;
   }
   out.append(cell.substr(plain));

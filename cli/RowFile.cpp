@@ -59,10 +59,17 @@ std::string HeaderLine() {
 }
 
 void AppendRowLine(std::string& out, const core::TTrackList& list, int row) {
+  std::string utf8;  // one buffer for the row's tag texts
   for (int c = 0; c < core::ColCount; ++c) {
     if (c > 0) out += '\t';
     const std::string& cell = list.Cell(c, row);
-    AppendEscaped(out, IsTextColumn(c) ? platform::AnsiToUtf8(cell) : cell);
+    if (IsTextColumn(c)) {
+      utf8.clear();
+      platform::AppendAnsiAsUtf8(utf8, cell);
+      AppendEscaped(out, utf8);
+    } else {
+      AppendEscaped(out, cell);
+    }
   }
   out += '\n';
 }

@@ -70,16 +70,21 @@ int UnicodeToAnsi(char32_t c) {
 std::string AnsiToUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
-  for (char ch : text) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out.push_back(ch);
-    } else {
-      const Utf8Seq& s = kUtf8Table[b - 0x80];
-      out.append(s.bytes, s.len);
-    }
-  }
+  AppendAnsiAsUtf8(out, text);
   return out;
+}
+
+void AppendAnsiAsUtf8(std::string& out, std::string_view text) {
+  std::size_t plain = 0;  // start of the ASCII run not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) continue;
+    out.append(text.substr(plain, i - plain));
+    const Utf8Seq& s = kUtf8Table[b - 0x80];
+    out.append(s.bytes, s.len);
+    plain = i + 1;
+  }
+  out.append(text.substr(plain));
 }
 
 std::string Utf8ToAnsi(const std::string& text) {

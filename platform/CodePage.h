@@ -19,6 +19,8 @@ int UnicodeToAnsi(char32_t c);
 
 // Code-page text to UTF-8.
 std::string AnsiToUtf8(const std::string& text);
+// The same, appended to `out`.
+void AppendAnsiAsUtf8(std::string& out, std::string_view text);
 
 // UTF-8 text to the code page. Characters outside the code page and every ill-formed sequence
 // (each maximal ill-formed subpart, as Unicode counts them) become "?".
