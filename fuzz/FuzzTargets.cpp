@@ -1,0 +1,362 @@
+#include "FuzzTargets.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "search/Masks.h"
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
+
+namespace fuzz {
+namespace {
+
+bool WriteWhole(const std::string& name, std::string_view bytes) {
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  return close(fd) == 0 && ok;
+}
+
+std::string ReadWhole(const std::string& name) {
+  std::string bytes;
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<cannot open>";
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  close(fd);
+  return bytes;
+}
+
+bool Exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string Trim(const std::string& text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool EndsTrimmed(const std::string& text) { return text.empty() || !IsBlank(text.back()); }
+
+bool Trimmed(const std::string& text) {
+  return text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// ID3v1
+
+bool SameFieldsV1(const TID3v1& a, const TID3v1& b) {
+  return a.Title == b.Title && a.Artist == b.Artist && a.Album == b.Album && a.Year == b.Year &&
+         a.Comment == b.Comment && a.Track == b.Track && a.GenreCode == b.GenreCode;
+}
+
+bool AtDefaultsV1(const TID3v1& t) {
+  return !t.TagFound && t.Revision == 1 && SameFieldsV1(t, TID3v1());
+}
+
+// ---------------------------------------------------------------------------------------------
+// ID3v2
+
+bool SameFieldsV2(const TID3v2& a, const TID3v2& b) {
+  return a.Title == b.Title && a.Artist == b.Artist && a.Album == b.Album && a.Year == b.Year &&
+         a.Genre == b.Genre && a.Comment == b.Comment && a.Track == b.Track;
+}
+
+bool AtDefaultsV2(const TID3v2& t) {
+  return !t.TagFound && t.MajorVersion == 0 && t.TagLength == 0 && SameFieldsV2(t, TID3v2());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Masks
+
+// Shift-JIS lead bytes: enough to reach every double-byte path of the compiler and the matcher.
+bool ShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+// Whether step `k` holds at `pos` of `name`.
+bool Holds(const std::vector<MaskStep>& steps, std::size_t k, std::string_view name,
+           std::size_t pos) {
+  const MaskStep& s = steps[k];
+  const std::size_t n = name.size();
+  auto at = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+  switch (s.Kind) {
+    case skLiteral:
+      if (k + 1 == steps.size()) return pos == n;
+      return pos < n && Upper(at(pos)) == s.Literal;
+    case skAnyChar:
+      return pos < n;
+    case skCharSet:
+      return pos < n && s.CharSet.test(Upper(at(pos))) != s.Negated;
+    case skDoubleByte:
+      return pos + 1 < n && at(pos) == s.LeadByte && at(pos + 1) == s.TrailByte;
+  }
+  return false;
+}
+
+// The matcher's answer computed without a retry stack: ok[k][p] says whether a try that reaches
+// step k at position p succeeds. A starred step moves to the first place q at or after p where it
+// holds (character by character for a double-byte step), goes on from there, and else retries
+// from q + 1.
+bool ReferenceMatch(const std::vector<MaskStep>& steps, std::string_view name,
+                    platform::LeadByteTest lead) {
+  const std::size_t n = name.size();
+  const std::size_t count = steps.size();
+  std::vector<std::vector<char>> ok(count + 1, std::vector<char>(n + 3, 0));
+  std::vector<std::size_t> next(n + 1);
+  for (std::size_t k = count; k-- > 0;) {
+    const MaskStep& s = steps[k];
+    const std::size_t width = s.Kind == skDoubleByte ? 2 : 1;
+    auto goesOn = [&](std::size_t p) {
+      return Holds(steps, k, name, p) && (k + 1 == count || ok[k + 1][p + width]);
+    };
+    if (s.AfterStar) {
+      // next[p]: the first place at or after p where the step holds, or the end of the name.
+      for (std::size_t p = n + 1; p-- > 0;) {
+        if (p == n || Holds(steps, k, name, p)) {
+          next[p] = p;
+        } else {
+          std::size_t stride =
+              s.Kind == skDoubleByte && lead(static_cast<unsigned char>(name[p])) && p + 1 < n ? 2
+                                                                                               : 1;
+          next[p] = next[p + stride];
+        }
+        const std::size_t q = next[p];
+        ok[k][p] = goesOn(q) || (q < n && ok[k][q + 1]);
+      }
+    } else {
+      for (std::size_t p = 0; p <= n; ++p) ok[k][p] = goesOn(p);
+    }
+  }
+  return ok[0][0];
+}
+
+std::string Printable(std::string_view s) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127 && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string CheckID3v1(std::string_view input, const std::string& folder) {
+  const std::string name = folder + "/v1.mp3";
+  if (!WriteWhole(name, input)) return "cannot write the input file";
+  const std::size_t size = input.size();
+
+  TID3v1 tag;
+  const bool loaded = tag.LoadTag(name);
+  if (loaded != (size >= 128)) return "LoadTag's result does not follow the file size";
+  if (!loaded) {
+    if (!AtDefaultsV1(tag)) return "a failed LoadTag left fields set";
+    if (tag.SaveTag(name)) return "SaveTag succeeded on a file shorter than a trailer";
+    if (tag.RemoveTag(name)) return "RemoveTag succeeded on a file shorter than a trailer";
+    if (ReadWhole(name) != input) return "a file shorter than a trailer was changed";
+    return {};
+  }
+
+  const bool trailer = input.substr(size - 128, 3) == "TAG";
+  if (tag.TagFound != trailer) return "TagFound does not say whether the file ends in \"TAG\"";
+  if (!trailer && !AtDefaultsV1(tag)) return "fields set from a file without a trailer";
+  for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Comment})
+    if (text->size() > TID3v1::TextLength || !EndsTrimmed(*text)) return "a text field as read";
+  if (tag.Year.size() > TID3v1::YearLength || !EndsTrimmed(tag.Year)) return "the year as read";
+  if (tag.Revision != 1 && tag.Revision != 2) return "a revision other than 1 or 2";
+  if (tag.Revision == 1 && tag.Track != 0) return "a track in an ID3v1.0 trailer";
+  if (tag.Revision == 2 && tag.Comment.size() > 28) return "an ID3v1.1 comment over 28 bytes";
+
+  // What was read, saved, reads back the same; the bytes before the trailer never change.
+  const std::string audio(input.substr(0, trailer ? size - 128 : size));
+  const TID3v1 read = tag;
+  if (!tag.SaveTag(name)) return "SaveTag of the fields read failed";
+  const std::string saved = ReadWhole(name);
+  if (saved.size() != audio.size() + 128 || saved.compare(0, audio.size(), audio) != 0)
+    return "SaveTag changed the bytes before the trailer";
+  TID3v1 back;
+  if (!back.LoadTag(name) || !back.TagFound) return "the saved trailer does not load";
+  if (!SameFieldsV1(back, read)) return "the saved trailer reads back other fields";
+  // A blank at byte 125 marks ID3v1.1 even with track 0; a save writes zeros there instead.
+  const std::uint8_t revision = read.Revision == 2 && read.Track == 0 ? 1 : read.Revision;
+  if (back.Revision != revision) return "the saved trailer reads back another revision";
+
+  if (!tag.SaveTag(name) || ReadWhole(name) != saved) return "a second save changed the file";
+  if (!tag.RemoveTag(name)) return "RemoveTag of a saved trailer failed";
+  if (ReadWhole(name) != audio) return "RemoveTag left other bytes than those before the trailer";
+  return {};
+}
+
+std::string CheckID3v2(std::string_view input, const std::string& folder) {
+  const std::string name = folder + "/v2.mp3";
+  const std::string temp = name + "~";
+  if (!WriteWhole(name, input)) return "cannot write the input file";
+  const std::size_t size = input.size();
+
+  TID3v2 tag;
+  const bool loaded = tag.LoadTag(name);
+  if (loaded != (size >= 10)) return "LoadTag's result does not follow the file size";
+  if (!loaded) {
+    if (!AtDefaultsV2(tag)) return "a failed LoadTag left fields set";
+    if (tag.SaveTag(name)) return "SaveTag succeeded on a file shorter than a header";
+    if (tag.RemoveTag(name)) return "RemoveTag succeeded on a file shorter than a header";
+    if (ReadWhole(name) != input) return "a file shorter than a header was changed";
+    if (Exists(temp)) return "a temporary file was left behind";
+    return {};
+  }
+
+  const bool id3 = input.substr(0, 3) == "ID3";
+  if (tag.TagFound != id3) return "TagFound does not say whether the file begins with \"ID3\"";
+  if (!id3 && !AtDefaultsV2(tag)) return "fields set from a file without a tag";
+  if (tag.TagLength != 0 && (tag.TagLength < 10 || static_cast<std::size_t>(tag.TagLength) > size))
+    return "TagLength outside the file";
+  for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Year, &tag.Comment})
+    if (!Trimmed(*text)) return "a text field as read is not trimmed";
+  if (!EndsTrimmed(tag.Genre) || tag.Genre.find(')') != std::string::npos)
+    return "the genre as read";
+
+  // Everything after the present tag is the audio, whatever the tag held.
+  const std::string rest(input.substr(id3 ? static_cast<std::size_t>(tag.TagLength) : 0));
+  const TID3v2 read = tag;
+  if (!tag.SaveTag(name)) return "SaveTag of the fields read failed";
+  if (Exists(temp)) return "SaveTag left a temporary file behind";
+  const std::string saved = ReadWhole(name);
+  if (saved.size() < rest.size() + 10 ||
+      saved.compare(saved.size() - rest.size(), rest.size(), rest) != 0)
+    return "SaveTag did not keep the bytes after the tag";
+  const std::size_t newLength = saved.size() - rest.size();
+
+  TID3v2 back;
+  if (!back.LoadTag(name) || !back.TagFound || back.MajorVersion != 3)
+    return "the saved tag does not load as version 2.3";
+  // A file whose audio is shorter than an ID3v1 trailer can show "TAG" inside the new tag where
+  // a trailer would begin; the tag then reads as one of invalid size.
+  const bool lookalike = saved.size() >= 128 && newLength > saved.size() - 128 &&
+                         saved.compare(saved.size() - 128, 3, "TAG") == 0;
+  if (lookalike) return back.TagLength == 0 ? std::string() : "a tag reaching into a trailer";
+  if (static_cast<std::size_t>(back.TagLength) != newLength)
+    return "the saved tag's length is not what was written in front of the audio";
+  // A read takes at most 250 bytes of a frame body: the encoding byte and 249 bytes of text, or
+  // of a comment the encoding, language and terminator bytes and 245 bytes of text. A text read
+  // whole from a body with an unknown encoding byte can be longer than that.
+  auto cut = [](const std::string& text, std::size_t n) { return Trim(text.substr(0, n)); };
+  TID3v2 expected = read;
+  for (std::string TID3v2::*field :
+       {&TID3v2::Title, &TID3v2::Artist, &TID3v2::Album, &TID3v2::Year})
+    expected.*field = cut(read.*field, 249);
+  expected.Genre = TID3v2::CleanGenre(read.Genre.substr(0, 249));
+  expected.Comment = cut(read.Comment, 245);
+  if (!SameFieldsV2(back, expected)) return "the saved tag reads back other fields";
+
+  // Saving the same fields again finds the same bytes in place and changes nothing.
+  if (!tag.SaveTag(name) || ReadWhole(name) != saved) return "a second save changed the file";
+  if (!tag.RemoveTag(name)) return "RemoveTag of a saved tag failed";
+  if (Exists(temp)) return "RemoveTag left a temporary file behind";
+  if (ReadWhole(name) != rest) return "RemoveTag did not leave exactly the bytes after the tag";
+  return {};
+}
+
+std::string CheckMask(std::string_view input) {
+  if (input.empty()) return {};
+  const platform::LeadByteTest lead = (input[0] & 1) ? ShiftJisLead : platform::IsLeadByte;
+  input.remove_prefix(1);
+  const std::size_t eol = input.find('\n');
+  const std::string mask(input.substr(0, eol));
+  std::vector<std::string_view> names;
+  if (eol != std::string_view::npos) {
+    std::string_view rest = input.substr(eol + 1);
+    for (;;) {
+      const std::size_t end = rest.find('\n');
+      names.push_back(rest.substr(0, end));
+      if (end == std::string_view::npos || names.size() == 16) break;
+      rest.remove_prefix(end + 1);
+    }
+  }
+  const std::vector<std::string> list = {mask};
+
+  std::string error;
+  try {
+    TMask compiled(mask, lead);
+    const std::vector<MaskStep>& steps = compiled.Steps();
+    if (steps.empty() || steps.back().Kind != skLiteral || steps.back().Literal != 0)
+      return "the compiled mask does not end in the terminator";
+    int starred = 0;
+    for (const MaskStep& s : steps) starred += s.AfterStar;
+    if (starred > TMask::MaxStarredSteps) return "more starred steps than allowed";
+    const TMaskList compiledList(list, lead);
+    for (std::string_view name : names) {
+      const bool match = compiled.IsMatch(name);
+      if (match != ReferenceMatch(steps, name, lead))
+        return "IsMatch differs from the reference for '" + Printable(mask) + "' and '" +
+               Printable(name) + "'";
+      if (MatchesAnyMask(list, name, lead) != match || compiledList.MatchesAny(name) != match)
+        return "a mask list answers otherwise than its one mask";
+    }
+    return {};
+  } catch (const EMaskException& e) {
+    error = e.what();
+  }
+
+  // An invalid mask: the message names the mask and a place inside it or just after its end.
+  const std::string head = "'" + mask + "' is an invalid mask at (";
+  // The exception's text is a C string: a mask with a zero byte shows up to that byte.
+  if (mask.find('\0') != std::string::npos)
+    return error == head.substr(0, head.find('\0')) ? std::string()
+                                                    : "message: " + Printable(error);
+  if (error.compare(0, head.size(), head) != 0 || error.back() != ')')
+    return "malformed message: " + Printable(error);
+  const std::string number = error.substr(head.size(), error.size() - head.size() - 1);
+  char* end = nullptr;
+  const long position = std::strtol(number.c_str(), &end, 10);
+  if (number.empty() || *end != '\0' || position < 1 ||
+      position > static_cast<long>(mask.size()) + 1)
+    return "position outside the mask: " + Printable(error);
+  // A list raises the same error once a name reaches the entry.
+  for (std::string_view name : names) {
+    try {
+      MatchesAnyMask(list, name, lead);
+      return "MatchesAnyMask did not raise for an invalid mask";
+    } catch (const EMaskException& e) {
+      if (error != e.what()) return "MatchesAnyMask raised another message";
+    }
+    try {
+      TMaskList(list, lead).MatchesAny(name);
+      return "TMaskList did not raise for an invalid mask";
+    } catch (const EMaskException& e) {
+      if (error != e.what()) return "TMaskList raised another message";
+    }
+  }
+  return {};
+}
+
+std::string MakeScratchFolder() {
+  std::string base = "/dev/shm";
+  if (access(base.c_str(), W_OK) != 0) {
+    const char* tmp = getenv("TMPDIR");
+    base = tmp && *tmp ? tmp : "/tmp";
+  }
+  std::string pattern = base + "/tessaline-fuzz-XXXXXX";
+  if (!mkdtemp(pattern.data())) abort();
+  return pattern;
+}
+
+}  // namespace fuzz
