@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "platform/CodePage.h"
 #include "platform/File.h"
@@ -194,6 +197,25 @@ bool IsReplacedFrame(int version, const FrameHeader& h, std::string_view body) {
   if (slot < 0) return false;
   if (slot != kCommentSlot) return true;
   return ReadComment(body, false, nullptr);
+}
+
+// Creates the temporary file beside `target`: "<name>~", replacing a stale file of that name. A
+// name already as long as the folder allows has no room for the "~"; its temporary file gets a
+// short name of its own that takes no existing file's place.
+bool CreateTemporary(const std::string& target, std::string& temp, File& out) {
+  temp = target + "~";
+  if (platform::DeleteStaleFile(temp)) return out.CreateNew(temp, 0600);
+  if (errno != ENAMETOOLONG) return false;
+  const std::string folder = target.substr(0, target.rfind('/') + 1);
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    temp = folder + ".tessaline-" + suffix + "~";
+    if (out.CreateNew(temp, 0600)) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -524,10 +546,9 @@ bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {
 
   // The new content goes to a fresh "<name>~" beside the file and replaces it in one rename, so
   // the file holds either its old or its new content, whatever happens.
-  const std::string temp = target + "~";
-  if (!platform::DeleteStaleFile(temp)) return false;
+  std::string temp;
   File out;
-  if (!out.CreateNew(temp, 0600)) return false;
+  if (!CreateTemporary(target, temp, out)) return false;
   bool ok = out.WriteAt(0, tag.data(), tag.size()) && out.CopyFrom(source, skip);
   if (ok) {
     out.SetOwnerOf(source);  // where allowed; before the mode, which a change of owner may clear
