@@ -11,52 +11,25 @@
 #include <sstream>
 
 #include "BatchFixtures.h"
+#include "Shell.h"
 #include "core/BatchCommands.h"
 #include "core/TrackList.h"
 #include "platform/CodePage.h"
 
 using testing_support::AudioOf;
+using testing_support::Hex;
+using testing_support::Join;
 using testing_support::LeftoversUnder;
+using testing_support::Lines;
+using testing_support::Quote;
 using testing_support::ReadFile;
+using testing_support::RunCommand;
 using testing_support::ScriptedUserInterface;
 using testing_support::TempDir;
 using testing_support::ToneAudio;
 using testing_support::WriteFile;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs a shell command and gives its output lines; a failed command fails the test.
-Lines RunCommand(const std::string& command) {
-  Lines lines;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
-    return lines;
-  }
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    ADD_FAILURE() << command << " failed with status " << status;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Join(const Lines& args) {
-  std::string s;
-  for (const std::string& a : args) s += " " + Quote(a);
-  return s;
-}
 
 const std::string kPython = TESSALINE_PYTHON;
 const std::string kMutagenV2 = kPython + " " + TESSALINE_TAGS_TEST_DIR "/id3v2_mutagen.py";
@@ -66,13 +39,6 @@ const std::string kTagLib = TESSALINE_TAGLIB_TOOL;
 #else
 const std::string kTagLib;
 #endif
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
-  return hex;
-}
 
 // The fields of an ID3v1 trailer as id3v1_mutagen.py writes and reads them. Texts in the code
 // page (the trailer's own bytes).

@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <stdio.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +15,14 @@
 #include <set>
 #include <sstream>
 
+#include "ScopedMount.h"
+#include "Shell.h"
 #include "TestFiles.h"
 
 using namespace std::string_literals;
+using testing_support::Hex;
 using testing_support::ReadFile;
+using testing_support::ScopedMount;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -62,46 +64,6 @@ Fields FieldsOf(const TID3v1& tag) {
 const Fields Defaults{};
 
 std::string ToneAudio() { return ReadFile(TESSALINE_FIXTURES_DIR "/tone.mp3"); }
-
-// Mounts that make a folder unwritable for root. The test program moves into a mount namespace
-// of its own where it can, so a test that dies leaves no mount behind on the machine.
-class ScopedMount {
- public:
-  ~ScopedMount() {
-    if (!target_.empty()) umount2(target_.c_str(), MNT_DETACH);
-  }
-  // `target` becomes a read-only view of `source`.
-  bool BindReadOnly(const std::string& source, const std::string& target) {
-    EnterPrivateNamespace();
-    if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) return Failed();
-    target_ = target;
-    if (mount(nullptr, target.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-      return Failed();
-    return true;
-  }
-  // A tmpfs of `bytes` on `target`.
-  bool Tmpfs(const std::string& target, std::size_t bytes) {
-    EnterPrivateNamespace();
-    std::string options = "size=" + std::to_string(bytes);
-    if (mount("tmpfs", target.c_str(), "tmpfs", 0, options.c_str()) != 0) return Failed();
-    target_ = target;
-    return true;
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  static void EnterPrivateNamespace() {
-    static const bool entered =
-        unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    (void)entered;  // without a namespace of its own the mount is made in the shared one
-  }
-  bool Failed() {
-    error_ = std::strerror(errno);
-    return false;
-  }
-  std::string target_;
-  std::string error_;
-};
 
 // Writes chunks into a new file in `folder` until the file system is full.
 void FillUp(const std::string& folder) {
@@ -519,16 +481,6 @@ std::string Mutagen(const std::string& args) {
   while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   int status = pclose(pipe);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << out;
-  return out;
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
   return out;
 }
 

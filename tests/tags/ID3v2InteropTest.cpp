@@ -8,50 +8,20 @@
 #include <vector>
 
 #include "ID3v2TestBytes.h"
+#include "Shell.h"
 #include "TestFiles.h"
 #include "tags/ID3v2.h"
 
 using id3test::Audio;
+using testing_support::Join;
+using testing_support::Lines;
+using testing_support::Quote;
 using testing_support::ReadFile;
+using testing_support::RunCommand;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs a shell command; its output lines, or nothing with a test failure when it fails.
-Lines RunCommand(const std::string& command) {
-  Lines lines;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
-    return lines;
-  }
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  int status = pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    ADD_FAILURE() << command << " failed with status " << status;
-    return lines;
-  }
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Join(const Lines& args) {
-  std::string s;
-  for (const std::string& a : args) s += " " + Quote(a);
-  return s;
-}
 
 bool HaveMutagen() {
   return system((std::string(TESSALINE_PYTHON) + " -c 'import mutagen' 2>/dev/null").c_str()) == 0;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "ID3v2TestBytes.h"
+#include "ScopedMount.h"
 #include "TestFiles.h"
 
 using id3test::Audio;
@@ -584,8 +584,9 @@ TEST(ID3v2Rewrite, FullDiskLeavesTheFileAsItWas) {
   TempDir dir;
   const std::string mnt = dir / "mnt";
   ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
-  if (mount("tessaline-test", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << strerror(errno);
+  testing_support::ScopedMount mount;
+  if (!mount.Tmpfs(mnt, 64 * 1024))
+    GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << mount.error();
   // 40 000 bytes fit in 64 KiB once, not twice.
   std::string content = Tag(3, Frame3("TIT2", Text("Old")));
   std::mt19937 random(7);
@@ -599,5 +600,4 @@ TEST(ID3v2Rewrite, FullDiskLeavesTheFileAsItWas) {
   EXPECT_FALSE(tag.RemoveTag(name));
   ExpectFile(name, "", content);
   EXPECT_EQ(Names(mnt), std::vector<std::string>{"a.mp3"});
-  EXPECT_EQ(umount(mnt.c_str()), 0);
 }
