@@ -3,14 +3,13 @@
 //   build/bench/id3v1/id3v1_bench
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "TaggedTree.h"
 #include "tags/ID3v1.h"
 
 namespace {
@@ -20,11 +19,7 @@ constexpr int FileCount = 1000;
 // The files, made once and removed at exit. Each holds 4 KiB of audio stand-in and a trailer.
 class Corpus {
  public:
-  Corpus() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaline-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
+  Corpus() : folder_("bench") {
     std::string audio(4096, '\xaa');
     TID3v1 tag;
     tag.SetTitle("A title of some length");
@@ -34,20 +29,16 @@ class Corpus {
     tag.SetComment("A comment");
     tag.SetGenreCode(17);
     for (int i = 0; i < FileCount; ++i) {
-      names_.push_back(folder_ + "/track" + std::to_string(i) + ".mp3");
+      names_.push_back(folder_.Path() + "/track" + std::to_string(i) + ".mp3");
       std::ofstream(names_.back(), std::ios::binary) << audio;
       tag.SetTrack(static_cast<std::uint8_t>(i % 200 + 1));
       if (!tag.SaveTag(names_.back())) throw std::runtime_error("cannot make " + names_.back());
     }
   }
-  ~Corpus() {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
   const std::string& Name(std::int64_t i) const { return names_[i % FileCount]; }
 
  private:
-  std::string folder_;
+  bench::TempFolder folder_;
   std::vector<std::string> names_;
 };
 

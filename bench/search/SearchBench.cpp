@@ -6,16 +6,15 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
+#include "TaggedTree.h"
 #include "search/EasyFileSearch.h"
 
 extern char** environ;
@@ -36,14 +35,10 @@ std::string Two(int n) {
 // The tree, made once and removed at exit.
 class Collection {
  public:
-  Collection() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaline-bench-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+  Collection() : folder_("bench") {
     const std::string audio(1000, '\xaa');
     for (int a = 1; a <= Artists; ++a) {
-      const std::string artist = root_ + "/Artist Name " + Two(a);
+      const std::string artist = Root() + "/Artist Name " + Two(a);
       std::filesystem::create_directory(artist);
       for (int b = 1; b <= AlbumsPerArtist; ++b) {
         const std::string album = artist + "/" + Two(b) + " - The Album Title " + Two(b);
@@ -56,14 +51,10 @@ class Collection {
       }
     }
   }
-  ~Collection() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  const std::string& Root() const { return root_; }
+  const std::string& Root() const { return folder_.Path(); }
 
  private:
-  std::string root_;
+  bench::TempFolder folder_;
 };
 
 const Collection& Tree() {

@@ -8,18 +8,16 @@
 // alike, and reports their medians and the two ratios.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "TaggedTree.h"
 #include "core/BatchCommands.h"
 #include "core/TrackList.h"
 #include "core/UserInterface.h"
@@ -27,72 +25,42 @@
 
 namespace {
 
+using bench::Median;
+
 constexpr int Folders = 20, FilesPerFolder = 50;
 constexpr int FileCount = Folders * FilesPerFolder;
 constexpr std::size_t AudioBytes = 1 << 20;
 
-std::string Frame(const char* id, const std::string& text) {
-  const std::string data = std::string(1, '\0') + text;
-  const auto n = static_cast<std::uint32_t>(data.size());
-  std::string f = id;
-  for (int shift : {24, 16, 8, 0}) f += static_cast<char>((n >> shift) & 0xff);
-  return f + std::string(2, '\0') + data;
-}
-
-std::string Tag(int folder, int track) {
-  const std::string body = Frame("TIT2", "Title " + std::to_string(track)) +
-                           Frame("TPE1", "Artist " + std::to_string(folder)) +
-                           Frame("TALB", "Album") + Frame("TRCK", std::to_string(track)) +
-                           Frame("TYER", "2004") + Frame("TCON", "Rock") +
-                           Frame("COMM", std::string("eng") + '\0' + "comment");
-  const auto n = static_cast<std::uint32_t>(body.size());
-  std::string h = "ID3";
-  h += '\x03';
-  h += std::string(2, '\0');
-  for (int shift : {21, 14, 7, 0}) h += static_cast<char>((n >> shift) & 0x7f);
-  return h + body;
-}
-
-std::string Trailer(int folder, int track) {
-  std::string t = "TAG" + std::string(125, '\0');
-  const std::string title = "Title " + std::to_string(track);
-  const std::string artist = "Artist " + std::to_string(folder);
-  std::copy(title.begin(), title.end(), t.begin() + 3);
-  std::copy(artist.begin(), artist.end(), t.begin() + 33);
-  t[126] = static_cast<char>(track);
-  t[127] = 17;
-  return t;
-}
-
 class Tree {
  public:
-  Tree() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tessaline-update-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+  Tree() : folder_("update") {
     std::string audio(AudioBytes, '\0');
     std::mt19937 random(1);
     for (char& c : audio) c = static_cast<char>(random());
     for (int f = 1; f <= Folders; ++f) {
-      const std::string folder = root_ + "/Folder " + std::to_string(f);
+      const std::string folder = Root() + "/Folder " + std::to_string(f);
+      const std::string artist = "Artist " + std::to_string(f);
       std::filesystem::create_directories(folder);
       for (int t = 1; t <= FilesPerFolder; ++t) {
         const std::string name = folder + "/" + std::to_string(t) + " Track.mp3";
-        std::ofstream(name, std::ios::binary) << Tag(f, t) << audio << Trailer(f, t);
+        const std::string title = "Title " + std::to_string(t);
+        std::ofstream(name, std::ios::binary) << bench::ID3v2Tag({.title = title,
+                                                                  .artist = artist,
+                                                                  .album = "Album",
+                                                                  .track = std::to_string(t),
+                                                                  .year = "2004",
+                                                                  .genre = "Rock",
+                                                                  .comment = "comment"})
+                                              << audio << bench::ID3v1Tag(title, artist, t);
         files_.push_back(name);
       }
     }
   }
-  ~Tree() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  const std::string& Root() const { return root_; }
+  const std::string& Root() const { return folder_.Path(); }
   const std::vector<std::string>& Names() const { return files_; }
 
  private:
-  std::string root_;
+  bench::TempFolder folder_;
   std::vector<std::string> files_;
 };
 
@@ -130,11 +98,6 @@ bool RewriteAll(const std::vector<std::string>& names) {
       return false;
   }
   return true;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void BM_UpdateOverFloor(benchmark::State& state) {
