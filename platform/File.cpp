@@ -201,6 +201,8 @@ std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t count) 
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    // A read-only file ends where its size at the open says: no call to hear that again.
+    if (read_only_size_ >= 0 && offset + static_cast<std::int64_t>(done) >= read_only_size_) break;
   }
   return static_cast<std::int64_t>(done);
 }

@@ -84,7 +84,8 @@ class File {
   bool SetOwnerOf(const File& source);
 
   // Reads up to `count` bytes at `offset`, repeating short reads. The number of bytes read
-  // (less than `count` only at the end of the file), or -1 on an error.
+  // (less than `count` only at the end of the file; for Mode::Read, the end its size at the open
+  // gives), or -1 on an error.
   std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t count) const;
   // Reads exactly `count` bytes at `offset`; false on an error or a short read.
   bool ReadExactAt(std::int64_t offset, void* buffer, std::size_t count) const;
