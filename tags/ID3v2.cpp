@@ -33,6 +33,17 @@ std::string TrimRight(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
+// The text without its leading and trailing runs of bytes 0 to 32, trimmed where it lies.
+std::string Trimmed(std::string&& text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  text.resize(end);
+  std::size_t begin = 0;
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  text.erase(0, begin);
+  return std::move(text);
+}
+
 std::string Trim(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size() && IsBlank(text[begin])) ++begin;
@@ -427,14 +438,14 @@ bool TID3v2::LoadTag(const File& file) {
       MajorVersion == 3 || ((MajorVersion == 2 || MajorVersion == 4) && info.Flags == 0);
   if (!readable || TagLength == 0) return true;
   ScanTagFrames(file, info, &start);
-  const auto& t = info.FrameTexts;
-  Title = Trim(t[0]);
-  Artist = Trim(t[1]);
-  Album = Trim(t[2]);
+  auto& t = info.FrameTexts;
+  Title = Trimmed(std::move(t[0]));
+  Artist = Trimmed(std::move(t[1]));
+  Album = Trimmed(std::move(t[2]));
   Track = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ParseTrack(t[3])));
-  Year = Trim(t[4]);
+  Year = Trimmed(std::move(t[4]));
   Genre = CleanGenre(t[5]);
-  Comment = Trim(t[6]);
+  Comment = Trimmed(std::move(t[6]));
   return true;
 }
 
