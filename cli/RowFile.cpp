@@ -1,5 +1,6 @@
 #include "cli/RowFile.h"
 
+#include <array>
 #include <cstdint>
 
 #include "cli/Escapes.h"
@@ -50,6 +51,31 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+// Bytes a text cell cannot copy as they are: the escaped ones and those above 0x7F.
+constexpr std::array<bool, 256> kSpecialInText = [] {
+  std::array<bool, 256> special{};
+  for (int b = 0x80; b < 0x100; ++b) special[b] = true;
+  for (unsigned char b : {'\\', '\t', '\n', '\r', '\0'}) special[b] = true;
+  return special;
+}();
+
+// Appends a code-page text as UTF-8 with the row file's escapes, in one pass. Escaping and
+// converting commute: the escaped bytes are ASCII and no UTF-8 sequence of a byte above 0x7F
+// holds one, so this equals AppendEscaped of AppendAnsiAsUtf8.
+void AppendTextCell(std::string& out, std::string_view cell) {
+  std::size_t plain = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (!kSpecialInText[static_cast<unsigned char>(cell[i])]) continue;
+    out.append(cell.substr(plain, i - plain));
+    if (static_cast<unsigned char>(cell[i]) >= 0x80)
+      platform::AppendAnsiAsUtf8(out, cell.substr(i, 1));
+    else
+      AppendEscaped(out, cell.substr(i, 1));
+    plain = i + 1;
+  }
+  out.append(cell.substr(plain));
+}
+
 }  // namespace
 
 std::string HeaderLine() {
@@ -59,17 +85,13 @@ std::string HeaderLine() {
 }
 
 void AppendRowLine(std::string& out, const core::TTrackList& list, int row) {
-  std::string utf8;  // one buffer for the row's tag texts
   for (int c = 0; c < core::ColCount; ++c) {
     if (c > 0) out += '\t';
     const std::string& cell = list.Cell(c, row);
-    if (IsTextColumn(c)) {
-      utf8.clear();
-      platform::AppendAnsiAsUtf8(utf8, cell);
-      AppendEscaped(out, utf8);
-    } else {
+    if (IsTextColumn(c))
+      AppendTextCell(out, cell);
+    else
       AppendEscaped(out, cell);
-    }
   }
   out += '\n';
 }
