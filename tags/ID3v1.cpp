@@ -30,11 +30,18 @@ std::uint8_t ByteAt(const Block& block, std::size_t at) {
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // The text without its trailing run of bytes 0 to 32.
-std::string TrimRight(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
   std::size_t end = text.size();
+  // Fields are mostly padded with zeros: skip those eight at a time.
+  for (std::uint64_t word; end >= sizeof word; end -= sizeof word) {
+    std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+    if (word != 0) break;
+  }
   while (end > 0 && IsTrimmed(text[end - 1])) --end;
-  return std::string(text.substr(0, end));
+  return text.substr(0, end);
 }
+
+std::string TrimRight(std::string_view text) { return std::string(TrimmedView(text)); }
 
 std::string SetterText(const std::string& text, std::size_t capacity) {
   std::string kept = TrimRight(text);
@@ -43,8 +50,9 @@ std::string SetterText(const std::string& text, std::size_t capacity) {
 }
 
 // A text field as read: every byte of the field, zeros inside included, less the trailing run.
-std::string FieldText(const Block& block, std::size_t at, std::size_t length) {
-  return TrimRight(std::string_view(block.data() + at, length));
+// Assigned in place, so a reused tag keeps its fields' storage.
+void ReadField(std::string& field, const Block& block, std::size_t at, std::size_t length) {
+  field.assign(TrimmedView(std::string_view(block.data() + at, length)));
 }
 
 void PutText(Block& block, std::size_t at, const std::string& text, std::size_t capacity) {
@@ -154,15 +162,15 @@ bool TID3v1::LoadTag(const File& file) {
 
   TagFound = true;
   Revision = DetectRevision(block);
-  Title = FieldText(block, TitleAt, TextLength);
-  Artist = FieldText(block, ArtistAt, TextLength);
-  Album = FieldText(block, AlbumAt, TextLength);
-  Year = FieldText(block, YearAt, YearLength);
+  ReadField(Title, block, TitleAt, TextLength);
+  ReadField(Artist, block, ArtistAt, TextLength);
+  ReadField(Album, block, AlbumAt, TextLength);
+  ReadField(Year, block, YearAt, YearLength);
   if (Revision == 2) {
-    Comment = FieldText(block, CommentAt, ShortCommentLength);
+    ReadField(Comment, block, CommentAt, ShortCommentLength);
     Track = ByteAt(block, TrackAt);
   } else {
-    Comment = FieldText(block, CommentAt, TextLength);
+    ReadField(Comment, block, CommentAt, TextLength);
   }
   GenreCode = ByteAt(block, GenreAt);
   return true;
