@@ -33,15 +33,14 @@ std::string TrimRight(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
-// The text without its leading and trailing runs of bytes 0 to 32, trimmed where it lies.
-std::string Trimmed(std::string&& text) {
+// Removes the text's leading and trailing runs of bytes 0 to 32 where it lies.
+void TrimInPlace(std::string& text) {
   std::size_t end = text.size();
   while (end > 0 && IsBlank(text[end - 1])) --end;
   text.resize(end);
   std::size_t begin = 0;
   while (begin < end && IsBlank(text[begin])) ++begin;
   text.erase(0, begin);
-  return std::move(text);
 }
 
 std::string Trim(std::string_view text) {
@@ -163,11 +162,24 @@ std::string DecodeText(int encoding, std::string_view bytes, bool cut) {
 
 // The text of a text frame's body. A body whose encoding byte is unknown is taken whole as
 // single-byte text; the trim of the field then removes a low encoding byte.
-std::string ReadText(std::string_view body, bool cut) {
-  if (body.empty()) return {};
+// DecodeText into `out`; single-byte text is copied into the storage `out` already has.
+void DecodeTextInto(std::string& out, int encoding, std::string_view bytes, bool cut) {
+  if (encoding == 0)
+    out.assign(bytes);
+  else
+    out = DecodeText(encoding, bytes, cut);
+}
+
+void ReadText(std::string& out, std::string_view body, bool cut) {
+  if (body.empty()) {
+    out.clear();
+    return;
+  }
   int encoding = static_cast<unsigned char>(body[0]);
-  if (encoding > 3) return std::string(body);
-  return DecodeText(encoding, body.substr(1), cut);
+  if (encoding > 3)
+    out.assign(body);
+  else
+    DecodeTextInto(out, encoding, body.substr(1), cut);
 }
 
 // Reads a comment body: encoding, language (3 bytes), short description, its terminator (one
@@ -196,7 +208,7 @@ bool ReadComment(std::string_view body, bool cut, std::string* text) {
   if (text) {
     std::string_view after;
     if (end != std::string_view::npos) after = rest.substr(end + (IsUtf16(encoding) ? 2 : 1));
-    *text = DecodeText(encoding, after, cut);
+    DecodeTextInto(*text, encoding, after, cut);
   }
   return true;
 }
@@ -334,12 +346,11 @@ void ScanTagFrames(const File& file, TagInfo& info, const FileStart* start) {
       std::size_t n = std::min<std::size_t>(h.size, kMaxBodyRead);
       std::string_view body(reinterpret_cast<const char*>(buffer) + headerSize, n);
       bool cut = h.size > n;
-      if (slot != kCommentSlot) {
-        info.FrameTexts[slot] = ReadText(body, cut);
-      } else {
-        std::string text;
-        if (ReadComment(body, cut, &text)) info.FrameTexts[slot] = std::move(text);
-      }
+      // A comment with a description leaves the slot as it was.
+      if (slot != kCommentSlot)
+        ReadText(info.FrameTexts[slot], body, cut);
+      else
+        ReadComment(body, cut, &info.FrameTexts[slot]);
     }
     pos += headerSize + h.size;
   }
@@ -437,15 +448,23 @@ bool TID3v2::LoadTag(const File& file) {
   bool readable =
       MajorVersion == 3 || ((MajorVersion == 2 || MajorVersion == 4) && info.Flags == 0);
   if (!readable || TagLength == 0) return true;
+  // The fields lend their storage to the frame texts and take it back below (they are empty), so a
+  // reused tag decodes without allocating.
+  Title.swap(info.FrameTexts[0]);
+  Artist.swap(info.FrameTexts[1]);
+  Album.swap(info.FrameTexts[2]);
+  Year.swap(info.FrameTexts[4]);
+  Comment.swap(info.FrameTexts[6]);
   ScanTagFrames(file, info, &start);
   auto& t = info.FrameTexts;
-  Title = Trimmed(std::move(t[0]));
-  Artist = Trimmed(std::move(t[1]));
-  Album = Trimmed(std::move(t[2]));
+  for (int slot : {0, 1, 2, 4, 6}) TrimInPlace(t[slot]);
+  Title.swap(t[0]);
+  Artist.swap(t[1]);
+  Album.swap(t[2]);
   Track = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ParseTrack(t[3])));
-  Year = Trimmed(std::move(t[4]));
+  Year.swap(t[4]);
   Genre = CleanGenre(t[5]);
-  Comment = Trimmed(std::move(t[6]));
+  Comment.swap(t[6]);
   return true;
 }
 
