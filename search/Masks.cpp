@@ -104,6 +104,13 @@ TMask::TMask(std::string_view mask, platform::LeadByteTest is_lead_byte)
   }
   append(LiteralStep(0), n + 1);  // the terminator
   starred_steps_ = starred;
+
+  star_then_literals_ = steps_.front().AfterStar && starred == 1 &&
+                        std::all_of(steps_.begin(), steps_.end(),
+                                    [](const MaskStep& step) { return step.Kind == skLiteral; });
+  if (star_then_literals_)
+    for (std::size_t k = 0; k + 1 < steps_.size(); ++k)
+      literal_tail_ += static_cast<char>(steps_[k].Literal);
 }
 
 bool TMask::Holds(std::size_t step, std::string_view name, std::size_t pos) const {
@@ -125,6 +132,15 @@ bool TMask::Holds(std::size_t step, std::string_view name, std::size_t pos) cons
 }
 
 bool TMask::IsMatch(std::string_view name) const {
+  if (star_then_literals_) {
+    if (name.size() < literal_tail_.size()) return false;
+    const std::string_view tail = name.substr(name.size() - literal_tail_.size());
+    for (std::size_t k = 0; k < tail.size(); ++k)
+      if (Upper(static_cast<unsigned char>(tail[k])) !=
+          static_cast<unsigned char>(literal_tail_[k]))
+        return false;
+    return true;
+  }
   struct Retry {
     std::size_t Pos;
     std::size_t Step;

@@ -65,6 +65,10 @@ class TMask {
   std::vector<MaskStep> steps_;
   std::vector<std::uint8_t> star_ordinal_;  // per step: how many starred steps precede it
   int starred_steps_ = 0;
+  // A mask of one leading "*" and plain characters ("*.mp3") matches exactly the names that end
+  // in those characters: their upper-cased run, kept here, is compared to the name's end.
+  bool star_then_literals_ = false;
+  std::string literal_tail_;
   platform::LeadByteTest is_lead_byte_;
 };
 

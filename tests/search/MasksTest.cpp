@@ -24,6 +24,8 @@ TEST(Masks, MatchesWholeNamesIgnoringAsciiCase) {
       {"*.mp3", "song.mp", false},
       {"*.mp3", "songmp3", false},
       {"*.mp3", "a.mp3.mp3", true},
+      {"*.mp\xE9", "a.MP\xE9", true},
+      {"*.mp\xE9", "a.mp\xC9", false},  // only 'a'..'z' ignore case
       {"*.*", "a.b", true},
       {"*.*", "a.", true},
       {"*.*", "README", false},
