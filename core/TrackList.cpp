@@ -27,7 +27,7 @@ TTrackList::TTrackList(TUserInterface& ui)
   easy_file_search_.SetDateFilterFirstDate(38547.0);  // 14 July 2005
   easy_file_search_.SetDateFilterSecondDate(38547.0);
   easy_file_search_.SetOnFileFound(
-      [this](TFileInformations found) { EasyFileSearch1FileFound(found); });
+      [this](const TFileInformations& found) { EasyFileSearch1FileFound(found); });
 }
 
 const std::vector<std::string>& TTrackList::ListBox1Items() {

@@ -9,11 +9,11 @@ TEasyFileSearch::TEasyFileSearch()
       date_filter_second_date_(date_filter_first_date_) {
   // Each forwarder raises the component's event as it is set at that moment. It calls a copy,
   // so a handler may replace its own event while it runs.
-  walker_.OnFileFound = [this](TFileInformations info) {
-    if (TOnFileFound handler = on_file_found_) handler(std::move(info));
+  walker_.OnFileFound = [this](const TFileInformations& info) {
+    if (TOnFileFound handler = on_file_found_) handler(info);
   };
-  walker_.OnAcceptFile = [this](TFileInformations info) {
-    if (TOnAcceptFile handler = on_accept_file_) return handler(std::move(info));
+  walker_.OnAcceptFile = [this](const TFileInformations& info) {
+    if (TOnAcceptFile handler = on_accept_file_) return handler(info);
     return true;
   };
   walker_.OnChangeFolder = [this](std::string path) {

@@ -61,8 +61,10 @@ struct TStatistics {
   std::int32_t ElapsedMilliseconds = 0;  // tick count at the end minus at the start
 };
 
-using TOnFileFound = std::function<void(TFileInformations FileFound)>;
-using TOnAcceptFile = std::function<bool(TFileInformations FileFound)>;
+// The entry is lent for the call: a handler that keeps it takes a copy (a handler taking
+// TFileInformations by value does so by itself).
+using TOnFileFound = std::function<void(const TFileInformations& FileFound)>;
+using TOnAcceptFile = std::function<bool(const TFileInformations& FileFound)>;
 using TOnChangeFolder = std::function<void(std::string NewPath)>;
 using TOnStatistics = std::function<void(TStatistics Stats)>;
 
