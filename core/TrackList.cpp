@@ -74,7 +74,8 @@ void TTrackList::EasyFileSearch1FileFound(const TFileInformations& found) {
     row[colFilename] = found.Name;
     // One open serves both tags; a file that cannot be opened loads neither.
     platform::File file;
-    const bool opened = file.Open(found.Path + found.Name, platform::File::Mode::Read);
+    file_name_.assign(found.Path).append(found.Name);
+    const bool opened = file.Open(file_name_, platform::File::Mode::Read);
     if (!opened) {
       id3v1_.ClearFields();
       id3v2_.ClearFields();

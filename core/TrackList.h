@@ -131,6 +131,7 @@ class TTrackList {
   std::vector<std::string> cells_;   // RowCount rows of ColCount cells
   std::vector<std::string> backup_;  // BackupSlots slots of columns 1 to 10
   std::int32_t found_count_ = 0;
+  std::string file_name_;  // the full name of the file being loaded, kept for its storage
 };
 
 }  // namespace core
