@@ -288,6 +288,9 @@ TEST(ID3v2Load, FrameWalk) {
       {"unknown frames skipped",
        Tag(3, Frame3("APIC", std::string(400, '\x7F')) + Frame3("TXXX", "\0d\0v"s) + title), "T",
        ""},
+      {"frames after 16 KiB of another",
+       Tag(3, Frame3("APIC", std::string(17000, '\x7F')) + title + Frame3("TPE1", Text("A"))), "T",
+       "A"},
   };
   for (const auto& c : cases) {
     TempDir dir;
