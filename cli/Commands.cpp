@@ -18,7 +18,8 @@ namespace cli {
 
 namespace {
 
-constexpr std::size_t kOutputChunk = 1 << 20;
+// Rows are written out in chunks of about this size: small enough to stay in the cache.
+constexpr std::size_t kOutputChunk = 64 * 1024;
 
 void PrintLine(std::FILE* err, const std::string& line) {
   std::fputs(line.c_str(), err);
@@ -93,7 +94,9 @@ class TRunner {
 
   int PrintRows() {
     const std::int32_t rows = std::min<std::int32_t>(list_.FoundCount(), core::LastRow);
-    std::string text = HeaderLine() + '\n';
+    std::string text;
+    text.reserve(kOutputChunk + 4096);
+    text.append(HeaderLine()).append(1, '\n');
     for (std::int32_t r = 1; r <= rows; ++r) {
       AppendRowLine(text, list_, r);
       if (text.size() >= kOutputChunk) {
