@@ -56,6 +56,19 @@ void PrintTo(const Fields& f, std::ostream* os) {
       << f.track << ", genre " << f.genre << "}";
 }
 
+// A tag whose setters were given `f` (its revision is not settable and is ignored).
+TID3v1 TagWith(const Fields& f) {
+  TID3v1 tag;
+  tag.SetTitle(f.title);
+  tag.SetArtist(f.artist);
+  tag.SetAlbum(f.album);
+  tag.SetYear(f.year);
+  tag.SetComment(f.comment);
+  tag.SetTrack(static_cast<std::uint8_t>(f.track));
+  tag.SetGenreCode(static_cast<std::uint8_t>(f.genre));
+  return tag;
+}
+
 Fields FieldsOf(const TID3v1& tag) {
   return {tag.Revision, tag.Title,   tag.Artist, tag.Album,
           tag.Year,     tag.Comment, tag.Track,  tag.GenreCode};
@@ -266,14 +279,7 @@ TEST_F(ID3v1Test, SaveTagWritesTheTrailerAndReadsBack) {
   };
   for (const Case& c : cases) {
     std::string file = Mp3("a.mp3");
-    TID3v1 tag;
-    tag.SetTitle(c.set.title);
-    tag.SetArtist(c.set.artist);
-    tag.SetAlbum(c.set.album);
-    tag.SetYear(c.set.year);
-    tag.SetComment(c.set.comment);
-    tag.SetTrack(static_cast<std::uint8_t>(c.set.track));
-    tag.SetGenreCode(static_cast<std::uint8_t>(c.set.genre));
+    TID3v1 tag = TagWith(c.set);
     ASSERT_TRUE(tag.SaveTag(file)) << c.what;
     EXPECT_EQ(ReadFile(file), audio_ + c.wanted) << c.what;
     TID3v1 back;
@@ -519,14 +525,7 @@ TEST_F(ID3v1Test, MutagenReadsWhatSaveTagWrites) {
   };
   for (const Case& c : cases) {
     std::string file = Mp3("a.mp3");
-    TID3v1 tag;
-    tag.SetTitle(c.set.title);
-    tag.SetArtist(c.set.artist);
-    tag.SetAlbum(c.set.album);
-    tag.SetYear(c.set.year);
-    tag.SetComment(c.set.comment);
-    tag.SetTrack(static_cast<std::uint8_t>(c.set.track));
-    tag.SetGenreCode(static_cast<std::uint8_t>(c.set.genre));
+    TID3v1 tag = TagWith(c.set);
     ASSERT_TRUE(tag.SaveTag(file));
     std::string expected;
     for (const char* key : {"title", "artist", "album", "year", "comment", "track", "genre"})
