@@ -63,8 +63,14 @@ bool ShellCopy(const std::string& source, const std::string& folder) {
   bool ok = out.CopyFrom(in, 0) && out.SetPermissions(from.st_mode & 07777) &&
             ::futimens(out.Descriptor(), times) == 0 && out.Sync();
   int err = ok ? 0 : errno;
-  if (!out.Close() && ok) ok = false, err = errno;
-  if (ok && !ReplaceFile(temp, target)) ok = false, err = errno;
+  if (!out.Close() && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && !ReplaceFile(temp, target)) {
+    ok = false;
+    err = errno;
+  }
   if (!ok) {
     DeleteFile(temp);
     errno = err;
