@@ -43,6 +43,7 @@ bool TEasyFileSearch::RunSearch() {
   walker_.SizeFilter.SizeFilterSize = size_filter_size_;
   walker_.ExcludedFiles = excluded_files_;
   walker_.FileNames = file_names_;
+  walker_.ReportStatus = report_status_;
 
   return walker_.Walk();
 }

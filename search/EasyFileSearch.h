@@ -113,6 +113,11 @@ class TEasyFileSearch {
   const std::vector<std::string>& FileNames() const { return file_names_; }
   void SetFileNames(const std::vector<std::string>& value) { file_names_ = value; }
 
+  // Whether reported records carry each entry's status (see TFileSearch::ReportStatus); true
+  // until written.
+  bool ReportStatus() const { return report_status_; }
+  void SetReportStatus(bool value) { report_status_ = value; }
+
   // Held by the walker alone; "./" until written.
   const std::string& RootPath() const { return walker_.RootPath; }
   void SetRootPath(const std::string& value) { walker_.RootPath = value; }
@@ -140,6 +145,7 @@ class TEasyFileSearch {
   TDateTime date_filter_second_date_;
   TSizeFilterKind size_filter_kind_ = sfkSmallerOrEqualTo;
   std::int32_t size_filter_size_ = 0;
+  bool report_status_ = true;
   std::vector<std::string> excluded_files_;
   std::vector<std::string> file_names_{"*.*"};
   TOnFileFound on_file_found_;

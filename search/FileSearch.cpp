@@ -37,6 +37,14 @@ void FillFileInformations(TFileInformations& info, std::string_view name,
   info.LastWriteTime = status.LastWriteTime;
 }
 
+// What a regular file's record holds when its status is not read.
+platform::EntryStatus BareFileStatus(std::string_view name) {
+  platform::EntryStatus status;
+  status.Attr = platform::faArchive;
+  if (!name.empty() && name.front() == '.') status.Attr |= platform::faHidden;
+  return status;
+}
+
 }  // namespace
 
 TFileSearch::TFileSearch()
@@ -102,6 +110,9 @@ bool TFileSearch::Walk() {
   const TMaskList names(FileNames);
   const bool folders_by_any_name =
       std::find(FileNames.begin(), FileNames.end(), "*.*") != FileNames.end();
+  // Whether a regular file can be judged and reported without its status.
+  const bool status_optional =
+      !ReportStatus && LookForAnyFile && !FilterOnDate && !SizeFilter.FilterOnSize;
 
   std::deque<std::string> queue;
   // Folders queued or started from: a link back up the tree must not make the walk endless.
@@ -170,10 +181,13 @@ bool TFileSearch::Walk() {
       const bool is_excluded = excluded.MatchesAny(name);
       const bool name_matches = names.MatchesAny(name) || (is_folder && folders_by_any_name);
       if (is_excluded || !name_matches) continue;
-      if (!read_status()) continue;  // gone, or its status cannot be read
-
-      FillFileInformations(info, name, status);
-      const bool is_file = !(status.Attr & platform::faDirectory);
+      if (status_optional && state == kUnread && listing.Type(i) == platform::EntryType::Regular) {
+        FillFileInformations(info, name, BareFileStatus(name));
+      } else {
+        if (!read_status()) continue;  // gone, or its status cannot be read
+        FillFileInformations(info, name, status);
+      }
+      const bool is_file = !(info.Attr & platform::faDirectory);
       bool wanted = MatchesAttributes(info) || (LookForAnyFile && is_file);
       wanted = MatchesDateFilter(info) && wanted;
       wanted = MatchesSizeFilter(info) && wanted;

@@ -102,6 +102,12 @@ class TFileSearch {
   std::string RootPath = "./";
   std::vector<std::string> ExcludedFiles;  // masks of the entries never to report
 
+  // Reading an entry's status costs a system call per entry. A caller that uses only Name and
+  // Path may clear this: an entry the listing already shows as a regular file is then judged
+  // without its status whenever no test needs it (LookForAnyFile set, no date or size filter),
+  // and its record holds Attr 0x20 (0x22 for a name starting with "."), Size 0 and zeroed times.
+  bool ReportStatus = true;
+
   // A handler must not replace the walker's own event it was called through while the walk runs
   // (the search component's events may be replaced at any time).
   TOnFileFound OnFileFound;

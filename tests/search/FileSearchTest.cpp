@@ -231,6 +231,54 @@ TEST(FileSearch, SizeFilterComparesTheLow32Bits) {
   }
 }
 
+TEST(FileSearch, WithoutStatusTheSameEntriesAreReportedAndFiltersStillWork) {
+  TempDir dir;
+  MakeTree(dir.path(), {".hidden", "folder/", "folder/inner"});
+  testing_support::WriteFile(dir / "ten", "0123456789");
+  testing_support::WriteFile(dir / "locked", "12345");
+  ASSERT_EQ(chmod((dir / "locked").c_str(), 0444), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("ten", (dir / "link").c_str()), 0);
+
+  auto walk = [&](bool report_status, auto&& adjust) {
+    TFileSearch walker;
+    Recorder rec;
+    Prepare(walker, rec, dir.path(), {"*"});
+    walker.ReportStatus = report_status;
+    adjust(walker);
+    EXPECT_TRUE(walker.Walk());
+    return rec;
+  };
+  auto no_change = [](TFileSearch&) {};
+  const Recorder with = walk(true, no_change), without = walk(false, no_change);
+  EXPECT_EQ(without.FullNames(), with.FullNames());
+  EXPECT_EQ(without.stats->FilesFound, with.stats->FilesFound);
+  EXPECT_EQ(without.stats->DirectoriesFound, with.stats->DirectoriesFound);
+
+  // Regular files come without their status; the rest keep theirs.
+  EXPECT_EQ(with.Find("ten")->Size, 10);
+  EXPECT_EQ(without.Find("ten")->Size, 0);
+  EXPECT_EQ(without.Find("ten")->Attr, 0x20);
+  EXPECT_EQ(without.Find(".hidden")->Attr, 0x22);
+  EXPECT_EQ(without.Find("locked")->Attr, 0x20);
+  EXPECT_EQ(without.Find("ten")->LastWriteTime, TSystemTime{});
+  EXPECT_EQ(without.Find("link")->Size, 10);
+  EXPECT_EQ(without.Find("fifo")->Attr, 0x04);
+  EXPECT_EQ(without.Find("folder")->Attr, 0x10);
+
+  // A test that needs the status reads it.
+  const Recorder sized = walk(false, [](TFileSearch& w) {
+    w.SizeFilter = {true, sfkBiggerOrEqualTo, 6};
+  });
+  EXPECT_EQ(sized.Names(), (Names{"link", "ten"}));
+  EXPECT_EQ(sized.Find("ten")->Size, 10);
+  const Recorder read_only = walk(false, [](TFileSearch& w) {
+    w.LookForAnyFile = w.LookForArchiveFile = w.LookForDirectory = w.LookForHiddenFile = false;
+    w.LookForSystemFile = false;
+  });
+  EXPECT_EQ(read_only.Names(), Names{"locked"});
+}
+
 TEST(FileSearch, ExcludedMasksAndTheVetoKeepEntriesOut) {
   TempDir dir;
   MakeTree(dir.path(), {"A/", "B/", "a.mp3", "skip.mp3", "skipped/", "A/x.mp3", "B/vetoed.mp3",
