@@ -14,16 +14,20 @@ const std::string kEmpty;
 constexpr int kBackupCols = ColCount - 1;  // columns 1 to 10
 }  // namespace
 
-TTrackList::TTrackList(TUserInterface& ui)
-    : ui_(ui),
-      cells_(static_cast<std::size_t>(RowCount) * ColCount),
-      backup_(static_cast<std::size_t>(BackupSlots) * kBackupCols) {
-  for (int c = 1; c < ColCount; ++c) cells_[Index(c, 0)] = ColumnTitles[c];
+TTrackList::TTrackList(TUserInterface& ui) : ui_(ui) {
+  // Room for every row is set aside at once, so rows made later never move the ones before them;
+  // the memory is touched only when a row is made.
+  cells_.reserve(static_cast<std::size_t>(RowCount) * ColCount);
+  backup_.reserve(static_cast<std::size_t>(BackupSlots) * kBackupCols);
+  std::string* titles = MadeRow(0);
+  for (int c = 1; c < ColCount; ++c) titles[c] = ColumnTitles[c];
   // The search component's settings as the window stores them.
   easy_file_search_.SetFileNames(ListBox1Items());
   easy_file_search_.SetRootPath(std::string(".") + platform::PathDelim);
   easy_file_search_.SetSearchOptions(TOptions::All());
   easy_file_search_.SetFilterKind(TFilter());
+  // A row takes only the entry's folder and name; its file's status is read when it is opened.
+  easy_file_search_.SetReportStatus(false);
   easy_file_search_.SetDateFilterFirstDate(38547.0);  // 14 July 2005
   easy_file_search_.SetDateFilterSecondDate(38547.0);
   easy_file_search_.SetOnFileFound(
@@ -52,6 +56,8 @@ void TTrackList::Search() {
   easy_file_search_.FileNames() = ListBox1Items();
   easy_file_search_.SetSearchOptions(TOptions::All());
   easy_file_search_.SetFilterKind(TFilter());
+  // A row takes only the entry's folder and name; its file's status is read when it is opened.
+  easy_file_search_.SetReportStatus(false);
   bool walked = false;
   try {
     walked = easy_file_search_.RunSearch();
@@ -68,7 +74,7 @@ void TTrackList::EasyFileSearch1FileFound(const TFileInformations& found) {
   ++found_count_;
   const std::int32_t n = found_count_;
   if (n < RowCount) {
-    std::span<std::string, ColCount> row(&cells_[Index(0, n)], ColCount);
+    std::span<std::string, ColCount> row(MadeRow(n), ColCount);
     row[colNumber] = std::to_string(n);
     row[colPath] = found.Path;
     row[colFilename] = found.Name;
@@ -118,12 +124,21 @@ void TTrackList::MergeTags(std::span<std::string, ColCount> row, bool v1Read, co
 
 const std::string& TTrackList::Cell(int col, int row) const {
   if (col < 0 || col >= ColCount || row < 0 || row >= RowCount) return kEmpty;
-  return cells_[Index(col, row)];
+  const std::size_t i = Index(col, row);
+  return i < cells_.size() ? cells_[i] : kEmpty;
 }
 
 void TTrackList::SetCell(int col, int row, std::string text) {
   if (col < 0 || col >= ColCount || row < 0 || row >= RowCount) return;
-  cells_[Index(col, row)] = std::move(text);
+  // A row not made yet is empty already.
+  if (text.empty() && Index(col, row) >= cells_.size()) return;
+  MadeRow(row)[col] = std::move(text);
+}
+
+std::string* TTrackList::MadeRow(int row) {
+  const std::size_t end = Index(0, row + 1);
+  if (cells_.size() < end) cells_.resize(end);
+  return &cells_[Index(0, row)];
 }
 
 std::string TTrackList::FileOfRow(int row) const {
@@ -136,7 +151,8 @@ void TTrackList::SetRows(std::span<const TRow> rows) {
   found_count_ = static_cast<std::int32_t>(rows.size());
   for (std::int32_t n = 1; n <= found_count_; ++n) {
     const TRow& row = rows[static_cast<std::size_t>(n - 1)];
-    for (int c = 0; c < ColCount; ++c) cells_[Index(c, n)] = row[static_cast<std::size_t>(c)];
+    std::string* cells = MadeRow(n);
+    for (int c = 0; c < ColCount; ++c) cells[c] = row[static_cast<std::size_t>(c)];
     BackupRow(n);
   }
   ui_.GridChanged();
@@ -144,19 +160,21 @@ void TTrackList::SetRows(std::span<const TRow> rows) {
 
 const std::string& TTrackList::RowBackup(int col, int slot) const {
   if (col < 1 || col >= ColCount || slot < 0 || slot >= BackupSlots) return kEmpty;
-  return backup_[static_cast<std::size_t>(slot) * kBackupCols + static_cast<std::size_t>(col - 1)];
+  const std::size_t i =
+      static_cast<std::size_t>(slot) * kBackupCols + static_cast<std::size_t>(col - 1);
+  return i < backup_.size() ? backup_[i] : kEmpty;
 }
 
 void TTrackList::BackupRow(std::int32_t n) {
   if (n < 1 || n >= BackupSlots) return;  // the store ends at slot 10001
-  for (int c = 1; c < ColCount; ++c)
-    backup_[static_cast<std::size_t>(n) * kBackupCols + static_cast<std::size_t>(c - 1)] =
-        Cell(c, n);
+  const auto first = static_cast<std::size_t>(n) * kBackupCols;
+  if (backup_.size() < first + kBackupCols) backup_.resize(first + kBackupCols);
+  for (int c = 1; c < ColCount; ++c) backup_[first + static_cast<std::size_t>(c - 1)] = Cell(c, n);
 }
 
 void TTrackList::ClearDataRows() {
-  for (int r = 1; r < RowCount; ++r)
-    for (int c = 0; c < ColCount; ++c) cells_[Index(c, r)].clear();
+  // The rows made so far keep their storage for the next scan.
+  for (std::size_t i = Index(0, 1); i < cells_.size(); ++i) cells_[i].clear();
 }
 
 void TTrackList::PlayMp3(int row) {

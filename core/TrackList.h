@@ -120,6 +120,8 @@ class TTrackList {
   void ClearDataRows();
   // Copies columns 1 to 10 of row n into slot n of the backup, for n up to 10001.
   void BackupRow(std::int32_t n);
+  // The cells of row `row` (0 to 10000), making it and every row before it first.
+  std::string* MadeRow(int row);
   static std::size_t Index(int col, int row) {
     return static_cast<std::size_t>(row) * ColCount + static_cast<std::size_t>(col);
   }
@@ -128,8 +130,9 @@ class TTrackList {
   TID3v1 id3v1_;
   TID3v2 id3v2_;
   TEasyFileSearch easy_file_search_;
-  std::vector<std::string> cells_;   // RowCount rows of ColCount cells
-  std::vector<std::string> backup_;  // BackupSlots slots of columns 1 to 10
+  // Rows and slots are made when first written, in order; the ones not made yet read as empty.
+  std::vector<std::string> cells_;   // up to RowCount rows of ColCount cells
+  std::vector<std::string> backup_;  // up to BackupSlots slots of columns 1 to 10
   std::int32_t found_count_ = 0;
   std::string file_name_;  // the full name of the file being loaded, kept for its storage
 };
