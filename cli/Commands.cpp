@@ -52,8 +52,9 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& rea
 
 class TRunner {
  public:
-  TRunner(const TCommand& command, TConsoleInterface& ui, std::FILE* out, std::FILE* err)
-      : command_(command), ui_(ui), out_(out), err_(err), list_(ui) {}
+  TRunner(const TCommand& command, TConsoleInterface& ui, core::TTrackList& list, std::FILE* out,
+          std::FILE* err)
+      : command_(command), ui_(ui), out_(out), err_(err), list_(list) {}
 
   int Run() {
     switch (command_.kind) {
@@ -182,13 +183,14 @@ class TRunner {
   TConsoleInterface& ui_;
   std::FILE* out_;
   std::FILE* err_;
-  core::TTrackList list_;
+  core::TTrackList& list_;
 };
 
 }  // namespace
 
-int RunCommand(const TCommand& command, TConsoleInterface& ui, std::FILE* out, std::FILE* err) {
-  return TRunner(command, ui, out, err).Run();
+int RunCommand(const TCommand& command, TConsoleInterface& ui, core::TTrackList& list,
+               std::FILE* out, std::FILE* err) {
+  return TRunner(command, ui, list, out, err).Run();
 }
 
 }  // namespace cli

@@ -15,6 +15,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ConsoleInterface.h"
+#include "core/TrackList.h"
 
 namespace cli {
 
@@ -22,8 +23,9 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed = 1;  // the walk, a folder creation or the output failed
 inline constexpr int ExitUsage = 2;   // bad command line or row file; nothing touched
 
-// Runs `command` and returns the exit status. Rows go to `out`, messages to `err`, one line
-// each; progress goes through `ui`.
-int RunCommand(const TCommand& command, TConsoleInterface& ui, std::FILE* out, std::FILE* err);
+// Runs `command` over `list` (made with `ui`) and returns the exit status. Rows go to `out`,
+// messages to `err`, one line each; progress goes through `ui`.
+int RunCommand(const TCommand& command, TConsoleInterface& ui, core::TTrackList& list,
+               std::FILE* out, std::FILE* err);
 
 }  // namespace cli

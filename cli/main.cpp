@@ -10,6 +10,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleInterface.h"
+#include "core/TrackList.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,7 +22,11 @@ int main(int argc, char** argv) {
   }
   try {
     cli::TConsoleInterface ui(isatty(STDERR_FILENO) == 1);
-    return cli::RunCommand(command, ui, stdout, stderr);
+    // The list lives as long as the process: after a scan it holds some 200 000 cells, and
+    // freeing them one by one just before the process ends would only cost time. The pointer
+    // keeps it reachable, so leak checkers do not report it.
+    static core::TTrackList* const list = new core::TTrackList(ui);
+    return cli::RunCommand(command, ui, *list, stdout, stderr);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessaline-cli: %s\n", e.what());
     return cli::ExitFailed;

@@ -32,8 +32,8 @@ using bench::Median;
 using bench::TaggedTree;
 constexpr int FileCount = TaggedTree::FileCount;
 
-// Runs `tessaline-cli scan root` with its rows going to `rows`; the number of lines written.
-long CliScan(const std::string& root, const std::string& rows) {
+// Runs `tessaline-cli scan root` with its rows going to `rows`; false when it did not exit with 0.
+bool CliScan(const std::string& root, const std::string& rows) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, rows.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -42,9 +42,13 @@ long CliScan(const std::string& root, const std::string& rows) {
   pid_t pid;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return waitpid(pid, &status, 0) >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The number of lines in the file `rows`.
+long LineCount(const std::string& rows) {
   std::ifstream in(rows, std::ios::binary);
   return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
 }
@@ -63,8 +67,9 @@ BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CliScan(benchmark::State& state) {
   const TaggedTree& tree = TaggedTree::Instance();
   for (auto _ : state) {
-    if (CliScan(tree.Root(), RowsFile()) != FileCount + 1) state.SkipWithError("wrong rows");
+    if (!CliScan(tree.Root(), RowsFile())) state.SkipWithError("failed");
   }
+  if (LineCount(RowsFile()) != FileCount + 1) state.SkipWithError("wrong rows");
   state.counters["files"] = FileCount;
 }
 BENCHMARK(BM_CliScan)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -86,9 +91,10 @@ void BM_CliScanOverFloor(benchmark::State& state) {
     ui.SetPathText(tree.Root());
     list.Search();
     const auto t2 = Clock::now();
-    const long lines = CliScan(tree.Root(), RowsFile());
+    const bool scanned = CliScan(tree.Root(), RowsFile());
     const auto t3 = Clock::now();
-    if (lines != FileCount + 1 || list.FoundCount() != FileCount) state.SkipWithError("wrong rows");
+    if (!scanned || LineCount(RowsFile()) != FileCount + 1 || list.FoundCount() != FileCount)
+      state.SkipWithError("wrong rows");
     floor.push_back(ms(t1 - t0));
     search.push_back(ms(t2 - t1));
     scan.push_back(ms(t3 - t2));
