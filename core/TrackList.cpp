@@ -19,6 +19,7 @@ TTrackList::TTrackList(TUserInterface& ui) : ui_(ui) {
   // the memory is touched only when a row is made.
   cells_.reserve(static_cast<std::size_t>(RowCount) * ColCount);
   backup_.reserve(static_cast<std::size_t>(BackupSlots) * kBackupCols);
+  backup_kind_.resize(BackupSlots, TBackupKind::Empty);
   std::string* titles = MadeRow(0);
   for (int c = 1; c < ColCount; ++c) titles[c] = ColumnTitles[c];
   // The search component's settings as the window stores them.
@@ -132,6 +133,7 @@ void TTrackList::SetCell(int col, int row, std::string text) {
   if (col < 0 || col >= ColCount || row < 0 || row >= RowCount) return;
   // A row not made yet is empty already.
   if (text.empty() && Index(col, row) >= cells_.size()) return;
+  if (col != colNumber) DetachBackup(row);
   MadeRow(row)[col] = std::move(text);
 }
 
@@ -160,21 +162,47 @@ void TTrackList::SetRows(std::span<const TRow> rows) {
 
 const std::string& TTrackList::RowBackup(int col, int slot) const {
   if (col < 1 || col >= ColCount || slot < 0 || slot >= BackupSlots) return kEmpty;
-  const std::size_t i =
-      static_cast<std::size_t>(slot) * kBackupCols + static_cast<std::size_t>(col - 1);
-  return i < backup_.size() ? backup_[i] : kEmpty;
+  switch (backup_kind_[static_cast<std::size_t>(slot)]) {
+    case TBackupKind::Row:
+      return Cell(col, slot);
+    case TBackupKind::Copy:
+      return backup_[BackupIndex(col, slot)];
+    case TBackupKind::Empty:
+      break;
+  }
+  return kEmpty;
 }
 
 void TTrackList::BackupRow(std::int32_t n) {
   if (n < 1 || n >= BackupSlots) return;  // the store ends at slot 10001
-  const auto first = static_cast<std::size_t>(n) * kBackupCols;
-  if (backup_.size() < first + kBackupCols) backup_.resize(first + kBackupCols);
-  for (int c = 1; c < ColCount; ++c) backup_[first + static_cast<std::size_t>(c - 1)] = Cell(c, n);
+  backup_kind_[static_cast<std::size_t>(n)] = TBackupKind::Row;
+}
+
+void TTrackList::DetachBackup(int row, bool rowIsDropped) {
+  if (row < 1 || row >= BackupSlots) return;
+  TBackupKind& kind = backup_kind_[static_cast<std::size_t>(row)];
+  if (kind != TBackupKind::Row) return;
+  const std::size_t end = BackupIndex(ColCount - 1, row) + 1;
+  if (backup_.size() < end) backup_.resize(end);
+  const std::size_t cells = Index(0, row);
+  for (int c = 1; c < ColCount; ++c) {
+    std::string& slot = backup_[BackupIndex(c, row)];
+    if (cells >= cells_.size())
+      slot.clear();
+    else if (rowIsDropped)
+      slot.swap(cells_[cells + static_cast<std::size_t>(c)]);  // both keep some storage
+    else
+      slot = cells_[cells + static_cast<std::size_t>(c)];
+  }
+  kind = TBackupKind::Copy;
 }
 
 void TTrackList::ClearDataRows() {
-  // The rows made so far keep their storage for the next scan.
-  for (std::size_t i = Index(0, 1); i < cells_.size(); ++i) cells_[i].clear();
+  // The backups of the rows keep what the rows held; the rows keep storage for the next scan.
+  for (int r = 1; Index(0, r) < cells_.size(); ++r) {
+    DetachBackup(r, true);
+    for (int c = 0; c < ColCount; ++c) cells_[Index(c, r)].clear();
+  }
 }
 
 void TTrackList::PlayMp3(int row) {

@@ -92,7 +92,8 @@ class TTrackList {
   std::int32_t FoundCount() const { return found_count_; }
 
   // Slot `slot` of the copy of grid column `col` (1 to 10) taken when the scan loaded that row.
-  // Empty outside the store.
+  // Empty outside the store. The text may change with the next write to the list: a caller that
+  // writes while it needs the text takes a copy first.
   const std::string& RowBackup(int col, int slot) const;
 
   // Play Mp3: opens the row's file with the desktop's program for it; nothing when no file of
@@ -120,6 +121,12 @@ class TTrackList {
   void ClearDataRows();
   // Copies columns 1 to 10 of row n into slot n of the backup, for n up to 10001.
   void BackupRow(std::int32_t n);
+  // Before row `row` changes: a backup slot that is still the row itself gets its own copy of
+  // it (taken from the row's cells when `rowIsDropped`, leaving them unspecified).
+  void DetachBackup(int row, bool rowIsDropped = false);
+  static std::size_t BackupIndex(int col, int slot) {
+    return static_cast<std::size_t>(slot) * (ColCount - 1) + static_cast<std::size_t>(col - 1);
+  }
   // The cells of row `row` (0 to 10000), making it and every row before it first.
   std::string* MadeRow(int row);
   static std::size_t Index(int col, int row) {
@@ -133,6 +140,10 @@ class TTrackList {
   // Rows and slots are made when first written, in order; the ones not made yet read as empty.
   std::vector<std::string> cells_;   // up to RowCount rows of ColCount cells
   std::vector<std::string> backup_;  // up to BackupSlots slots of columns 1 to 10
+  // A slot's copy is taken only when its row is about to change: until then the slot is the row
+  // itself (most rows are never edited after their scan, so most are never copied).
+  enum class TBackupKind : std::uint8_t { Empty, Row, Copy };
+  std::vector<TBackupKind> backup_kind_;  // BackupSlots slots
   std::int32_t found_count_ = 0;
   std::string file_name_;  // the full name of the file being loaded, kept for its storage
 };
