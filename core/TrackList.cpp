@@ -63,9 +63,11 @@ void TTrackList::Search() {
   try {
     walked = easy_file_search_.RunSearch();
   } catch (...) {
+    CloseFolder();
     ui_.GridChanged();
     throw;
   }
+  CloseFolder();
   ui_.GridChanged();
   if (!walked)
     ui_.MessageBox("Error during the search operation !", "ERROR", TButtons::OK, TIcon::None);
@@ -80,9 +82,15 @@ void TTrackList::EasyFileSearch1FileFound(const TFileInformations& found) {
     row[colPath] = found.Path;
     row[colFilename] = found.Name;
     // One open serves both tags; a file that cannot be opened loads neither.
+    // The files of a folder come one after another: the folder is opened once for all of them.
+    if (found.Path != folder_path_) {
+      folder_path_ = found.Path;
+      folder_.Open(found.Path);
+    }
     platform::File file;
-    file_name_.assign(found.Path).append(found.Name);
-    const bool opened = file.Open(file_name_, platform::File::Mode::Read);
+    const bool opened = folder_.IsOpen()
+                            ? file.Open(folder_, found.Name, platform::File::Mode::Read)
+                            : file.Open(found.Path + found.Name, platform::File::Mode::Read);
     if (!opened) {
       id3v1_.ClearFields();
       id3v2_.ClearFields();
@@ -93,6 +101,12 @@ void TTrackList::EasyFileSearch1FileFound(const TFileInformations& found) {
   }
   BackupRow(n);
   ui_.SetLabel(5, FoundText(n));
+}
+
+void TTrackList::CloseFolder() {
+  // Kept open past the scan, it could stand for a folder since renamed or replaced.
+  folder_.Close();
+  folder_path_.clear();
 }
 
 void TTrackList::MergeTags(std::span<std::string, ColCount> row, bool v1Read, const TID3v1& v1,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/UserInterface.h"
+#include "platform/File.h"
 #include "search/EasyFileSearch.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
@@ -117,6 +118,8 @@ class TTrackList {
   static std::string ErrorReportText(const std::string& what);
 
  private:
+  // Closes the folder the scan opened its files in.
+  void CloseFolder();
   // Empties columns 0 to 10 of every data row; row 0 keeps its titles.
   void ClearDataRows();
   // Copies columns 1 to 10 of row n into slot n of the backup, for n up to 10001.
@@ -145,7 +148,9 @@ class TTrackList {
   enum class TBackupKind : std::uint8_t { Empty, Row, Copy };
   std::vector<TBackupKind> backup_kind_;  // BackupSlots slots
   std::int32_t found_count_ = 0;
-  std::string file_name_;  // the full name of the file being loaded, kept for its storage
+  // The folder of the files being loaded, open while a scan runs, and its path.
+  platform::Folder folder_;
+  std::string folder_path_;
 };
 
 }  // namespace core

@@ -121,6 +121,30 @@ std::string IoErrorMessage(int err) {
   }
 }
 
+Folder::~Folder() { Close(); }
+
+Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool Folder::Open(const std::string& path) {
+  Close();
+  if (!Usable(path)) return false;
+  // O_PATH: the folder is only a place to look names up in; it needs no permission to read.
+  fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
+void Folder::Close() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
@@ -136,11 +160,22 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-bool File::Open(const std::string& name, Mode mode) {
+bool File::Open(const std::string& name, Mode mode) { return OpenAt(AT_FDCWD, name, mode); }
+
+bool File::Open(const Folder& folder, const std::string& name, Mode mode) {
+  if (!folder.IsOpen()) {
+    Close();
+    errno = EBADF;
+    return false;
+  }
+  return OpenAt(folder.fd_, name, mode);
+}
+
+bool File::OpenAt(int at, const std::string& name, Mode mode) {
   Close();
   if (!Usable(name)) return false;
   int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = ::open(name.c_str(), flags);
+  int fd = ::openat(at, name.c_str(), flags);
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

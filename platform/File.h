@@ -48,6 +48,29 @@ bool CreateDirectory(const std::string& name);
 // "File access denied", "Invalid filename" or "I/O error <n>".
 std::string IoErrorMessage(int err);
 
+// An open folder, for opening the files in it by their names alone: the system then looks up
+// one name instead of walking the folder's whole path again for every file. Closed by its
+// destructor; move-only.
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder();
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // Opens the folder `path` (symbolic links followed). False, with errno set, when it is missing,
+  // not a folder, or cannot be reached.
+  bool Open(const std::string& path);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+ private:
+  friend class File;
+  int fd_ = -1;
+};
+
 // An open regular file. Closed by its destructor; move-only.
 class File {
  public:
@@ -66,6 +89,8 @@ class File {
   // Opens an existing regular file. False (and errno set) for a missing name, a folder, a FIFO,
   // a device, a socket, or no access.
   bool Open(const std::string& name, Mode mode);
+  // The same for `name` taken in `folder` (an open one) instead of the working folder.
+  bool Open(const Folder& folder, const std::string& name, Mode mode);
   // Creates `name` for writing with the given mode bits. Fails when the name exists already, so
   // an existing file or a symbolic link planted under that name is never written through.
   bool CreateNew(const std::string& name, unsigned mode = 0600);
@@ -106,6 +131,9 @@ class File {
   bool Close();
 
  private:
+  // Open's work, with `name` taken in the folder `at` (or AT_FDCWD).
+  bool OpenAt(int at, const std::string& name, Mode mode);
+
   int fd_ = -1;
   std::int64_t read_only_size_ = -1;  // >= 0 for a file opened with Mode::Read
 };

@@ -268,6 +268,24 @@ TEST(TrackListScan, FailedWalkKeepsTheRowsFoundSoFar) {
   EXPECT_GT(ui.grid_changes, changes);  // the rows are shown behind the message
 }
 
+TEST(TrackListScan, ARescanReadsTheFolderNowAtThePath) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "x").c_str(), 0755), 0);
+  WriteFile(dir / "x/a.mp3", Tone() + ID3v1Trailer("Old", "", "", "", "", 0, 255));
+  ScriptedUserInterface ui;
+  TTrackList list(ui);
+  Scan(list, ui, dir / "x");
+  EXPECT_EQ(list.Cell(core::colTitle, 1), "Old");
+
+  // The folder is moved away and another takes its name between two scans.
+  ASSERT_EQ(rename((dir / "x").c_str(), (dir / "y").c_str()), 0);
+  ASSERT_EQ(mkdir((dir / "x").c_str(), 0755), 0);
+  WriteFile(dir / "x/a.mp3", Tone() + ID3v1Trailer("New", "", "", "", "", 0, 255));
+  Scan(list, ui, dir / "x");
+  ASSERT_EQ(list.FoundCount(), 1);
+  EXPECT_EQ(list.Cell(core::colTitle, 1), "New");
+}
+
 TEST(TrackListScan, TreeWithoutMp3FilesLeavesTheCountEmpty) {
   TempDir dir;
   WriteFile(dir / "a.txt", "x");

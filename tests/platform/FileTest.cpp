@@ -33,14 +33,38 @@ TEST(PlatformFile, OpensOnlyRegularFilesWithoutBlocking) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo.mp3").c_str(), 0644), 0);
   ASSERT_EQ(mkdir((dir / "folder.mp3").c_str(), 0755), 0);
+  WriteFile(dir / "a.mp3", "abc");
+  platform::Folder folder, dev;
+  ASSERT_TRUE(folder.Open(dir.path()));
+  ASSERT_TRUE(dev.Open("/dev"));
+  // Each name by its path and by its name in its open folder.
+  for (bool in_folder : {false, true}) {
+    SCOPED_TRACE(in_folder ? "in folder" : "by path");
+    auto open = [&](const std::string& name, File::Mode mode, File& f) {
+      if (!in_folder) return f.Open(dir / name, mode);
+      return f.Open(folder, name, mode);
+    };
+    File f;
+    // A FIFO with no writer would block a plain open forever.
+    EXPECT_FALSE(open("fifo.mp3", File::Mode::Read, f));
+    EXPECT_FALSE(open("fifo.mp3", File::Mode::ReadWrite, f));
+    EXPECT_FALSE(open("folder.mp3", File::Mode::Read, f));
+    EXPECT_FALSE(open("missing.mp3", File::Mode::Read, f));
+    EXPECT_FALSE(in_folder ? f.Open(dev, "null", File::Mode::Read)
+                           : f.Open("/dev/null", File::Mode::Read));
+    EXPECT_FALSE(f.IsOpen());
+    ASSERT_TRUE(open("a.mp3", File::Mode::Read, f));
+    char bytes[4] = {};
+    EXPECT_EQ(f.ReadAt(0, bytes, sizeof bytes), 3);
+    EXPECT_STREQ(bytes, "abc");
+  }
+  // A folder that is not open, or not a folder, opens nothing.
+  platform::Folder closed;
   File f;
-  // A FIFO with no writer would block a plain open forever.
-  EXPECT_FALSE(f.Open(dir / "fifo.mp3", File::Mode::Read));
-  EXPECT_FALSE(f.Open(dir / "fifo.mp3", File::Mode::ReadWrite));
-  EXPECT_FALSE(f.Open(dir / "folder.mp3", File::Mode::Read));
-  EXPECT_FALSE(f.Open(dir / "missing.mp3", File::Mode::Read));
-  EXPECT_FALSE(f.Open("/dev/null", File::Mode::Read));
-  EXPECT_FALSE(f.IsOpen());
+  EXPECT_FALSE(f.Open(closed, "a.mp3", File::Mode::Read));
+  EXPECT_FALSE(closed.Open(dir / "a.mp3"));
+  EXPECT_FALSE(closed.Open(dir / "missing"));
+  EXPECT_FALSE(closed.IsOpen());
 }
 
 TEST(PlatformFile, NamesWithAZeroByteAddressNothing) {
