@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ScriptedUserInterface.h"
 #include "cli/Escapes.h"
+#include "platform/CodePage.h"
 
 using cli::Escape;
 using cli::ParseRowFile;
@@ -47,6 +49,32 @@ TEST(Escapes, BadEscapesAreNamed) {
     EXPECT_FALSE(Unescape(text, &bad)) << text;
     EXPECT_EQ(bad, named) << text;
   }
+}
+
+TEST(RowFile, ALineHoldsEveryCellConvertedAndEscapedAndReadsBack) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  testing_support::ScriptedUserInterface ui;
+  core::TTrackList list(ui);
+  const std::vector<std::string> cells = {"7", all,    "",   "A\\B", std::string(1, '\0'), "\x80",
+                                          "3", "x\ty", "V1", all,    "a\tb\n.mp3"};
+  for (int c = 0; c < core::ColCount; ++c) list.SetCell(c, 1, cells[c]);
+
+  std::string line = "kept|";
+  cli::AppendRowLine(line, list, 1);
+  std::string expected = "kept|";
+  for (int c = 0; c < core::ColCount; ++c) {
+    // Columns 0 to 8 are code-page text, Path and Filename bytes.
+    const std::string& cell = cells[c];
+    expected += (c ? "\t" : "") + Escape(c < core::colPath ? platform::AnsiToUtf8(cell) : cell);
+  }
+  EXPECT_EQ(line, expected + "\n");
+
+  Rows rows;
+  TRowFileError error;
+  ASSERT_TRUE(ParseRowFile(kHeader + "\n" + line.substr(5), rows, error)) << error.problem;
+  ASSERT_EQ(rows.size(), 1u);
+  for (int c = 0; c < core::ColCount; ++c) EXPECT_EQ(rows[0][c], cells[c]) << c;
 }
 
 TEST(RowFile, ReadsRowsConvertingTextCellsOnly) {
