@@ -4,7 +4,8 @@
 //   build/bench/cli/cli_bench
 // The tree (50 artists x 4 albums x 50 files, the one bench/scan builds) is made once in $TMPDIR
 // and removed at exit. BM_CliScanOverFloor runs the floor, the core's Search and the program in
-// turn and reports their medians and the program's ratio to each.
+// turn and reports their medians, the program's ratio to each, and the median of the program's
+// ratio to the floor in each turn.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -81,7 +82,7 @@ void BM_CliScanOverFloor(benchmark::State& state) {
   const TaggedTree& tree = TaggedTree::Instance();
   cli::TConsoleInterface ui(false);
   core::TTrackList list(ui);
-  std::vector<double> floor, search, scan;
+  std::vector<double> floor, search, scan, paired;
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (auto _ : state) {
@@ -98,14 +99,17 @@ void BM_CliScanOverFloor(benchmark::State& state) {
     floor.push_back(ms(t1 - t0));
     search.push_back(ms(t2 - t1));
     scan.push_back(ms(t3 - t2));
+    paired.push_back(scan.back() / floor.back());
   }
   state.counters["floor_ms"] = Median(floor);
   state.counters["search_ms"] = Median(search);
   state.counters["cli_scan_ms"] = Median(scan);
   state.counters["ratio"] = Median(scan) / Median(floor);
+  // The median of each turn's own ratio: a load that comes and goes during the run moves it less.
+  state.counters["paired_ratio"] = Median(paired);
   state.counters["over_search"] = Median(scan) / Median(search);
 }
-BENCHMARK(BM_CliScanOverFloor)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CliScanOverFloor)->Iterations(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
