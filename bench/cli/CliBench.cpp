@@ -3,9 +3,9 @@
 // the same bytes of each file (the ID3v2 header and frames, the last 128 bytes) and nothing else.
 //   build/bench/cli/cli_bench
 // The tree (50 artists x 4 albums x 50 files, the one bench/scan builds) is made once in $TMPDIR
-// and removed at exit. BM_CliScanOverFloor runs the floor, the core's Search and the program in
-// turn and reports their medians, the program's ratio to each, and the median of the program's
-// ratio to the floor in each turn.
+// and removed at exit. BM_CliScanOverFloor runs the floor, the core's Search, the program and
+// the floor as a program in turn and reports their medians, the program's ratio to each, and the
+// median of the program's ratio to either floor in each turn.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -33,19 +33,26 @@ using bench::Median;
 using bench::TaggedTree;
 constexpr int FileCount = TaggedTree::FileCount;
 
-// Runs `tessaline-cli scan root` with its rows going to `rows`; false when it did not exit with 0.
-bool CliScan(const std::string& root, const std::string& rows) {
+// Runs the program args[0] with its standard output going to the file `out`; false when it did
+// not exit with 0.
+bool Run(std::vector<std::string> args, const std::string& out) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, rows.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string program = TESSALINE_CLI, command = "scan", folder = root;
-  char* argv[] = {program.data(), command.data(), folder.data(), nullptr};
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   pid_t pid;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
   return waitpid(pid, &status, 0) >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs `tessaline-cli scan root` with its rows going to `rows`.
+bool CliScan(const std::string& root, const std::string& rows) {
+  return Run({TESSALINE_CLI, "scan", root}, rows);
 }
 
 // The number of lines in the file `rows`.
@@ -75,14 +82,15 @@ void BM_CliScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CliScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The three in turn, so a busy machine slows them alike: the floor, the core's Search in this
-// process (what the program runs, without starting it or printing), and the program; medians and
-// the program's ratios to the other two. The row count is checked outside the timing.
+// The four in turn, so a busy machine slows them alike: the floor, the core's Search in this
+// process (what the program runs, without starting it or printing), the program, and the floor as
+// a program (scan_floor); medians and the program's ratios to the others. The row count is
+// checked outside the timing.
 void BM_CliScanOverFloor(benchmark::State& state) {
   const TaggedTree& tree = TaggedTree::Instance();
   cli::TConsoleInterface ui(false);
   core::TTrackList list(ui);
-  std::vector<double> floor, search, scan, paired;
+  std::vector<double> floor, search, scan, floor_program, paired, paired_program;
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (auto _ : state) {
@@ -94,12 +102,17 @@ void BM_CliScanOverFloor(benchmark::State& state) {
     const auto t2 = Clock::now();
     const bool scanned = CliScan(tree.Root(), RowsFile());
     const auto t3 = Clock::now();
-    if (!scanned || LineCount(RowsFile()) != FileCount + 1 || list.FoundCount() != FileCount)
+    const bool floored = Run({TESSALINE_SCAN_FLOOR, tree.Root()}, "/dev/null");
+    const auto t4 = Clock::now();
+    if (!scanned || !floored || LineCount(RowsFile()) != FileCount + 1 ||
+        list.FoundCount() != FileCount)
       state.SkipWithError("wrong rows");
     floor.push_back(ms(t1 - t0));
     search.push_back(ms(t2 - t1));
     scan.push_back(ms(t3 - t2));
+    floor_program.push_back(ms(t4 - t3));
     paired.push_back(scan.back() / floor.back());
+    paired_program.push_back(scan.back() / floor_program.back());
   }
   state.counters["floor_ms"] = Median(floor);
   state.counters["search_ms"] = Median(search);
@@ -107,6 +120,9 @@ void BM_CliScanOverFloor(benchmark::State& state) {
   state.counters["ratio"] = Median(scan) / Median(floor);
   // The median of each turn's own ratio: a load that comes and goes during the run moves it less.
   state.counters["paired_ratio"] = Median(paired);
+  // The floor started as a program of its own, as the program is: both pay for a process.
+  state.counters["floor_program_ms"] = Median(floor_program);
+  state.counters["paired_ratio_to_program"] = Median(paired_program);
   state.counters["over_search"] = Median(scan) / Median(search);
 }
 BENCHMARK(BM_CliScanOverFloor)->Iterations(25)->Unit(benchmark::kMillisecond)->UseRealTime();
