@@ -120,7 +120,13 @@ constexpr auto kKeys22 = IdKeys(kFrameIds22);
 
 // The FrameTexts slot a frame id fills in a tag of `version`, or -1.
 int SlotOf(int version, std::string_view id) {
-  const std::uint32_t key = IdKey(id);
+  // A frame header's id has three letters (2.2) or four.
+  const auto* p = reinterpret_cast<const unsigned char*>(id.data());
+  const std::uint32_t key =
+      id.size() == 4 ? (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                           (std::uint32_t{p[2]} << 8) | p[3]
+      : id.size() == 3 ? (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]
+                       : IdKey(id);
   const auto& keys = version == 2 ? kKeys22 : kKeys;
   for (std::size_t i = 0; i < keys.size(); ++i)
     if (keys[i] == key) return static_cast<int>(i);
@@ -316,9 +322,11 @@ bool TrailerInTheWay(const File& file, const TagInfo& info) {
          std::memcmp(trailer, "TAG", 3) == 0;
 }
 
-// Fills FrameTexts from the frames of the tag whose header `info` holds; `start`, when given,
-// holds the file's first bytes.
-void ScanTagFrames(const File& file, TagInfo& info, const FileStart* start) {
+// Fills the texts of the seven slots from the frames of the tag whose header `info` holds:
+// `texts[slot]` when given, else info.FrameTexts[slot]. `start`, when given, holds the file's
+// first bytes.
+void ScanTagFrames(const File& file, TagInfo& info, const FileStart* start,
+                   std::string* const* texts = nullptr) {
   const int version = info.VersionMajor;
   const int headerSize = FrameHeaderSize(version);
   const std::int64_t end = TID3v2::GetTagLength(info);
@@ -347,10 +355,11 @@ void ScanTagFrames(const File& file, TagInfo& info, const FileStart* start) {
       std::string_view body(reinterpret_cast<const char*>(buffer) + headerSize, n);
       bool cut = h.size > n;
       // A comment with a description leaves the slot as it was.
+      std::string& text = texts ? *texts[slot] : info.FrameTexts[slot];
       if (slot != kCommentSlot)
-        ReadText(info.FrameTexts[slot], body, cut);
+        ReadText(text, body, cut);
       else
-        ReadComment(body, cut, &info.FrameTexts[slot]);
+        ReadComment(body, cut, &text);
     }
     pos += headerSize + h.size;
   }
@@ -448,23 +457,14 @@ bool TID3v2::LoadTag(const File& file) {
   bool readable =
       MajorVersion == 3 || ((MajorVersion == 2 || MajorVersion == 4) && info.Flags == 0);
   if (!readable || TagLength == 0) return true;
-  // The fields lend their storage to the frame texts and take it back below (they are empty), so a
-  // reused tag decodes without allocating.
-  Title.swap(info.FrameTexts[0]);
-  Artist.swap(info.FrameTexts[1]);
-  Album.swap(info.FrameTexts[2]);
-  Year.swap(info.FrameTexts[4]);
-  Comment.swap(info.FrameTexts[6]);
-  ScanTagFrames(file, info, &start);
+  // The texts are decoded straight into the fields (empty now), so a reused tag decodes in the
+  // storage it has; the track and genre texts are read from the frame texts.
   auto& t = info.FrameTexts;
-  for (int slot : {0, 1, 2, 4, 6}) TrimInPlace(t[slot]);
-  Title.swap(t[0]);
-  Artist.swap(t[1]);
-  Album.swap(t[2]);
+  std::string* const texts[] = {&Title, &Artist, &Album, &t[3], &Year, &t[5], &Comment};
+  ScanTagFrames(file, info, &start, texts);
+  for (std::string* text : {&Title, &Artist, &Album, &Year, &Comment}) TrimInPlace(*text);
   Track = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ParseTrack(t[3])));
-  Year.swap(t[4]);
   Genre = CleanGenre(t[5]);
-  Comment.swap(t[6]);
   return true;
 }
 
