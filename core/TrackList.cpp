@@ -27,8 +27,6 @@ TTrackList::TTrackList(TUserInterface& ui) : ui_(ui) {
   easy_file_search_.SetRootPath(std::string(".") + platform::PathDelim);
   easy_file_search_.SetSearchOptions(TOptions::All());
   easy_file_search_.SetFilterKind(TFilter());
-  // A row takes only the entry's folder and name; its file's status is read when it is opened.
-  easy_file_search_.SetReportStatus(false);
   easy_file_search_.SetDateFilterFirstDate(38547.0);  // 14 July 2005
   easy_file_search_.SetDateFilterSecondDate(38547.0);
   easy_file_search_.SetOnFileFound(
@@ -81,12 +79,12 @@ void TTrackList::EasyFileSearch1FileFound(const TFileInformations& found) {
     row[colNumber] = std::to_string(n);
     row[colPath] = found.Path;
     row[colFilename] = found.Name;
-    // One open serves both tags; a file that cannot be opened loads neither.
     // The files of a folder come one after another: the folder is opened once for all of them.
     if (found.Path != folder_path_) {
       folder_path_ = found.Path;
       folder_.Open(found.Path);
     }
+    // One open serves both tags; a file that cannot be opened loads neither.
     platform::File file;
     const bool opened = folder_.IsOpen()
                             ? file.Open(folder_, found.Name, platform::File::Mode::Read)
