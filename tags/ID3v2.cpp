@@ -283,16 +283,32 @@ bool TID3v2::ReadHeader(const std::string& name, TagInfo& info) {
 
 namespace {
 
-// The first bytes of a file, read in one call: the header and, in a typical tag, every frame.
-// A frame beyond them (after a large picture, say) is read on its own.
+// The first bytes of a file: the header and, in a typical tag, every frame. The first read takes
+// one page, which holds most tags whole; a longer tag is read on to its end, up to kSize bytes, in
+// one more call. A frame beyond them (after a large picture, say) is read on its own.
 struct FileStart {
+  static constexpr std::int64_t kFirstRead = 4 * 1024;
   static constexpr std::int64_t kSize = 16 * 1024;
   unsigned char bytes[kSize];
   std::int64_t length = 0;  // bytes read
 
   bool Read(const File& file) {
-    length = file.ReadAt(0, bytes, sizeof bytes);
-    return length >= kHeaderSize;
+    length = file.ReadAt(0, bytes, kFirstRead);
+    if (length < kHeaderSize) return false;
+    if (length == kFirstRead && std::memcmp(bytes, "ID3", 3) == 0) {
+      const unsigned char* size = bytes + 6;
+      if (!((size[0] | size[1] | size[2] | size[3]) & 0x80)) {
+        const std::int64_t end = (std::int64_t{size[0]} << 21) + (std::int64_t{size[1]} << 14) +
+                                 (std::int64_t{size[2]} << 7) + size[3] + kHeaderSize;
+        const std::int64_t want = std::min(end, kSize) - length;
+        if (want > 0) {
+          const std::int64_t more =
+              file.ReadAt(length, bytes + length, static_cast<std::size_t>(want));
+          if (more > 0) length += more;
+        }
+      }
+    }
+    return true;
   }
 };
 
