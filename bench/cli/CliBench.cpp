@@ -3,9 +3,10 @@
 // the same bytes of each file (the ID3v2 header and frames, the last 128 bytes) and nothing else.
 //   build/bench/cli/cli_bench
 // The tree (50 artists x 4 albums x 50 files, the one bench/scan builds) is made once in $TMPDIR
-// and removed at exit. BM_CliScanOverFloor runs the floor, the core's Search, the program and
-// the floor as a program in turn and reports their medians, the program's ratio to each, and the
-// median of the program's ratio to either floor in each turn.
+// and removed at exit; the ...FullSize benchmarks use a tree of the same shape of 4 MiB files
+// (sparse) whose tags have 2 KiB of padding. BM_CliScanOverFloor runs the floor, the core's Search,
+// the program and the floor as a program in turn and reports their medians, the program's ratio to
+// each, and the median of the program's ratio to either floor in each turn.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -61,7 +62,8 @@ long LineCount(const std::string& rows) {
   return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
 }
 
-std::string RowsFile() { return TaggedTree::Instance().Root() + ".tsv"; }
+// Where the program's rows go for `tree`.
+std::string RowsFile(const TaggedTree& tree) { return tree.Root() + ".tsv"; }
 
 void BM_Floor(benchmark::State& state) {
   const TaggedTree& tree = TaggedTree::Instance();
@@ -75,9 +77,10 @@ BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CliScan(benchmark::State& state) {
   const TaggedTree& tree = TaggedTree::Instance();
   for (auto _ : state) {
-    if (!CliScan(tree.Root(), RowsFile())) state.SkipWithError("failed");
+    if (!CliScan(tree.Root(), RowsFile(tree))) state.SkipWithError("failed");
   }
-  if (LineCount(RowsFile()) != FileCount + 1) state.SkipWithError("wrong rows");
+  if (LineCount(RowsFile(tree)) != FileCount + 1) state.SkipWithError("wrong rows");
+  std::filesystem::remove(RowsFile(tree));
   state.counters["files"] = FileCount;
 }
 BENCHMARK(BM_CliScan)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -86,8 +89,7 @@ BENCHMARK(BM_CliScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 // process (what the program runs, without starting it or printing), the program, and the floor as
 // a program (scan_floor); medians and the program's ratios to the others. The row count is
 // checked outside the timing.
-void BM_CliScanOverFloor(benchmark::State& state) {
-  const TaggedTree& tree = TaggedTree::Instance();
+void CliScanOverFloor(benchmark::State& state, const TaggedTree& tree) {
   cli::TConsoleInterface ui(false);
   core::TTrackList list(ui);
   std::vector<double> floor, search, scan, floor_program, paired, paired_program;
@@ -100,11 +102,11 @@ void BM_CliScanOverFloor(benchmark::State& state) {
     ui.SetPathText(tree.Root());
     list.Search();
     const auto t2 = Clock::now();
-    const bool scanned = CliScan(tree.Root(), RowsFile());
+    const bool scanned = CliScan(tree.Root(), RowsFile(tree));
     const auto t3 = Clock::now();
     const bool floored = Run({TESSALINE_SCAN_FLOOR, tree.Root()}, "/dev/null");
     const auto t4 = Clock::now();
-    if (!scanned || !floored || LineCount(RowsFile()) != FileCount + 1 ||
+    if (!scanned || !floored || LineCount(RowsFile(tree)) != FileCount + 1 ||
         list.FoundCount() != FileCount)
       state.SkipWithError("wrong rows");
     floor.push_back(ms(t1 - t0));
@@ -123,9 +125,23 @@ void BM_CliScanOverFloor(benchmark::State& state) {
   // The floor started as a program of its own, as the program is: both pay for a process.
   state.counters["floor_program_ms"] = Median(floor_program);
   state.counters["paired_ratio_to_program"] = Median(paired_program);
+  std::filesystem::remove(RowsFile(tree));
   state.counters["over_search"] = Median(scan) / Median(search);
 }
+
+void BM_CliScanOverFloor(benchmark::State& state) {
+  CliScanOverFloor(state, TaggedTree::Instance());
+}
 BENCHMARK(BM_CliScanOverFloor)->Iterations(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same over files as long as songs, whose tags have padding.
+void BM_CliScanOverFloorFullSize(benchmark::State& state) {
+  CliScanOverFloor(state, TaggedTree::FullSize());
+}
+BENCHMARK(BM_CliScanOverFloorFullSize)
+    ->Iterations(25)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -134,6 +150,5 @@ int main(int argc, char** argv) {
   TaggedTree::Instance();  // made before any timing
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove(RowsFile());
   return 0;
 }

@@ -3,7 +3,9 @@
 // bytes of each file (the ID3v2 header and frames, the last 128 bytes) and nothing else.
 //   build/bench/scan/scan_bench
 // The tree (50 artists x 4 albums x 50 files) is made once in $TMPDIR and removed at exit.
-// BM_SearchOverFloor runs the two in turn and reports their medians and the ratio.
+// BM_SearchOverFloor runs the two in turn and reports their medians and the ratio;
+// BM_SearchOverFloorFullSize does the same over a tree of 4 MiB files (sparse) whose tags have
+// 2 KiB of padding, made only when that benchmark runs.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -48,9 +50,8 @@ void BM_Search(benchmark::State& state) {
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Both in turn, so a busy machine slows them alike: the medians and their ratio.
-void BM_SearchOverFloor(benchmark::State& state) {
-  const TaggedTree& tree = TaggedTree::Instance();
+// Both in turn over `tree`, so a busy machine slows them alike: the medians and their ratio.
+void SearchOverFloor(benchmark::State& state, const TaggedTree& tree) {
   TForm1 form;
   form.show();
   form.Edit1->setText(QString::fromStdString(tree.Root()));
@@ -71,7 +72,15 @@ void BM_SearchOverFloor(benchmark::State& state) {
   state.counters["search_ms"] = Median(search);
   state.counters["ratio"] = Median(search) / Median(floor);
 }
+
+void BM_SearchOverFloor(benchmark::State& state) { SearchOverFloor(state, TaggedTree::Instance()); }
 BENCHMARK(BM_SearchOverFloor)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same over files as long as songs, whose tags have padding.
+void BM_SearchOverFloorFullSize(benchmark::State& state) {
+  SearchOverFloor(state, TaggedTree::FullSize());
+}
+BENCHMARK(BM_SearchOverFloorFullSize)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -61,13 +61,14 @@ struct TagTexts {
   std::string title, artist, album, track, year, genre, comment;
 };
 
-// An ID3v2.3 tag without padding holding the seven frames, the comment in English with no
-// description.
-inline std::string ID3v2Tag(const TagTexts& texts) {
+// An ID3v2.3 tag holding the seven frames, the comment in English with no description, followed
+// by `padding` zero bytes.
+inline std::string ID3v2Tag(const TagTexts& texts, std::size_t padding = 0) {
   const std::string body = ID3v2Frame("TIT2", texts.title) + ID3v2Frame("TPE1", texts.artist) +
                            ID3v2Frame("TALB", texts.album) + ID3v2Frame("TRCK", texts.track) +
                            ID3v2Frame("TYER", texts.year) + ID3v2Frame("TCON", texts.genre) +
-                           ID3v2Frame("COMM", std::string("eng") + '\0' + texts.comment);
+                           ID3v2Frame("COMM", std::string("eng") + '\0' + texts.comment) +
+                           std::string(padding, '\0');
   const auto n = static_cast<std::uint32_t>(body.size());
   std::string h = "ID3";
   h += '\x03';
@@ -92,15 +93,25 @@ class TaggedTree {
  public:
   static constexpr int Artists = 50, Albums = 4, Tracks = 50;
   static constexpr int FileCount = Artists * Albums * Tracks;
+  // Size of each file of the full-size tree, and the padding of its tags.
+  static constexpr std::int64_t FullFileSize = 4 * 1024 * 1024;
+  static constexpr std::size_t FullPadding = 2048;
 
+  // Files of 3.6 KB: the tone between tags without padding.
   static const TaggedTree& Instance() {
-    static const TaggedTree tree;
+    static const TaggedTree tree(false);
+    return tree;
+  }
+  // Files as long as songs: each tag has 2 KiB of padding as taggers leave it, and each file is
+  // 4 MiB, the tone followed by a hole (so the tree takes little disk) and then the trailer.
+  static const TaggedTree& FullSize() {
+    static const TaggedTree tree(true);
     return tree;
   }
   const std::string& Root() const { return folder_.Path(); }
 
  private:
-  TaggedTree() : folder_("scan") {
+  explicit TaggedTree(bool fullSize) : folder_(fullSize ? "scan-full" : "scan") {
     std::ifstream in(std::string(TESSALINE_FIXTURES_DIR) + "/tone.mp3", std::ios::binary);
     const std::string audio((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (int a = 1; a <= Artists; ++a) {
@@ -118,8 +129,12 @@ class TaggedTree {
                            .track = track,
                            .year = "2004",
                            .genre = "Rock",
-                           .comment = "demo"})
-              << audio << ID3v1Tag("Track " + track, artist, t);
+                           .comment = "demo"},
+                          fullSize ? FullPadding : 0)
+              << audio;
+          const std::string trailer = ID3v1Tag("Track " + track, artist, t);
+          if (fullSize) out.seekp(FullFileSize - static_cast<std::int64_t>(trailer.size()));
+          out << trailer;
         }
       }
     }
