@@ -45,8 +45,17 @@ bool DirectoryExists(const std::string& name) {
 }
 
 bool SetFileAttributesNone(const std::string& name) {
+  bool isLink = false;
+  return SetFileAttributesNone(name, isLink);
+}
+
+bool SetFileAttributesNone(const std::string& name, bool& isLink) {
   struct stat st;
-  if (!StatOf(name, st)) return false;
+  isLink = false;
+  if (!Usable(name) || ::lstat(name.c_str(), &st) != 0) return false;
+  // A link's own mode means nothing: the file it points to is the one to change.
+  isLink = S_ISLNK(st.st_mode);
+  if (isLink && ::stat(name.c_str(), &st) != 0) return false;
   if (st.st_mode & S_IWUSR) return true;
   return ::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
@@ -149,13 +158,15 @@ File::~File() { Close(); }
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
-      read_only_size_(std::exchange(other.read_only_size_, -1)) {}
+      read_only_size_(std::exchange(other.read_only_size_, -1)),
+      open_mode_(std::exchange(other.open_mode_, 0u)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     read_only_size_ = std::exchange(other.read_only_size_, -1);
+    open_mode_ = std::exchange(other.open_mode_, 0u);
   }
   return *this;
 }
@@ -188,6 +199,7 @@ bool File::OpenAt(int at, const std::string& name, Mode mode) {
   // nothing, so it stays.
   fd_ = fd;
   if (mode == Mode::Read) read_only_size_ = st.st_size;
+  open_mode_ = st.st_mode;
   return true;
 }
 
@@ -219,6 +231,14 @@ bool File::SetOwnerOf(const File& source) {
   struct stat st;
   if (fd_ < 0 || source.fd_ < 0 || ::fstat(source.fd_, &st) != 0) return false;
   return ::fchown(fd_, st.st_uid, st.st_gid) == 0;
+}
+
+bool File::GrantOwnerWrite() {
+  if (fd_ < 0) return false;
+  if (open_mode_ & S_IWUSR) return true;
+  if (::fchmod(fd_, (open_mode_ & 07777) | S_IWUSR) != 0) return false;
+  open_mode_ |= S_IWUSR;
+  return true;
 }
 
 std::int64_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const {

@@ -21,6 +21,9 @@ bool DirectoryExists(const std::string& name);
 // Clears what would keep the program from writing the file: gives the owner write permission
 // and keeps the other mode bits. True when the file is now writable by its owner.
 bool SetFileAttributesNone(const std::string& name);
+// The same, telling also whether `name` itself is a symbolic link (the file it points to is the
+// one given write permission). One status read when it is not a link.
+bool SetFileAttributesNone(const std::string& name, bool& isLink);
 
 // unlink(2). True on success.
 bool DeleteFile(const std::string& name);
@@ -105,6 +108,9 @@ class File {
   int Permissions() const;
   // Sets the permission bits (fchmod(2)).
   bool SetPermissions(unsigned mode);
+  // Gives the owner write permission and keeps the other bits, as SetFileAttributesNone does by
+  // name; nothing to do when the file had it when it was opened.
+  bool GrantOwnerWrite();
   // Gives the file the owner and group of `source` (fchown(2)). False where that is not allowed.
   bool SetOwnerOf(const File& source);
 
@@ -136,6 +142,7 @@ class File {
 
   int fd_ = -1;
   std::int64_t read_only_size_ = -1;  // >= 0 for a file opened with Mode::Read
+  unsigned open_mode_ = 0;            // type and permission bits when it was opened
 };
 
 }  // namespace platform

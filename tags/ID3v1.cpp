@@ -78,11 +78,16 @@ bool ReadLastBlock(const File& file, Block& block, std::int64_t& size) {
 }
 
 // The file's last 128 bytes, read without any write access.
-bool ReadTail(const std::string& name, Block& block) {
-  File file;
+// Opens `name` into `file` and reads its last block.
+bool ReadTail(const std::string& name, Block& block, File& file) {
   if (!file.Open(name, File::Mode::Read)) return false;
   std::int64_t size;
   return ReadLastBlock(file, block, size);
+}
+
+bool ReadTail(const std::string& name, Block& block) {
+  File file;
+  return ReadTail(name, block, file);
 }
 
 bool OpenForWriting(File& file, const std::string& name) {
@@ -192,12 +197,15 @@ bool TID3v1::SaveTag(const std::string& fileName) {
   block[GenreAt] = static_cast<char>(GenreCode);
 
   Block tail;
-  if (!ReadTail(fileName, tail)) return false;
+  File present;
+  if (!ReadTail(fileName, tail, present)) return false;
   if (tail == block) {
-    // The file holds this very tag already: grant write permission as any save does, write nothing.
-    platform::SetFileAttributesNone(fileName);
+    // The file holds this very tag already: grant write permission as any save does (through the
+    // open that read it: the same file the name stands for), write nothing.
+    present.GrantOwnerWrite();
     return true;
   }
+  present.Close();
   return WriteTail(fileName, block);
 }
 

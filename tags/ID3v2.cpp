@@ -497,20 +497,40 @@ bool TID3v2::BuildHeader(TagInfo& info) {
   return true;
 }
 
-bool TID3v2::CollectOtherFrames(const std::string& name, TagInfo& info) {
-  info.OtherFrames.clear();
+struct TID3v2::PresentFile {
   File file;
-  TagInfo present;
+  // The header, and the whole present tag when it has frames to carry.
+  std::string start;
+};
+
+bool TID3v2::CollectOtherFrames(PresentFile& present, TagInfo& info) {
+  info.OtherFrames.clear();
   // Without a readable present tag there is nothing to carry; the rewrite tells whether the
   // file can be written at all.
-  if (!file.Open(name, File::Mode::Read) || !ReadHeader(file, present) || !IsId3(present) ||
-      present.Flags != 0)
-    return true;
-  const int version = present.VersionMajor;
-  const std::int32_t length = GetTagLength(present);
+  const File& file = present.file;
+  std::string& start = present.start;
+  if (!file.IsOpen()) return true;
+  TagInfo header;
+  header.FileSize = file.Size();
+  start.resize(FileStart::kFirstRead);
+  const std::int64_t got = file.ReadAt(0, start.data(), start.size());
+  start.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  if (header.FileSize < 0 || start.size() < kHeaderSize) return true;
+  ParseHeader(reinterpret_cast<const unsigned char*>(start.data()), header);
+  header.TrailerFound = TrailerInTheWay(file, header);
+  if (!IsId3(header) || header.Flags != 0) return true;
+  const int version = header.VersionMajor;
+  const auto length = static_cast<std::size_t>(GetTagLength(header));
   if ((version != 3 && version != 4) || length == 0) return true;
-  std::string tag(static_cast<std::size_t>(length - kHeaderSize), '\0');
-  if (!file.ReadExactAt(kHeaderSize, tag.data(), tag.size())) return false;
+  if (start.size() < length) {
+    const std::size_t have = start.size();
+    start.resize(length);
+    if (!file.ReadExactAt(static_cast<std::int64_t>(have), start.data() + have, length - have)) {
+      start.resize(have);
+      return false;
+    }
+  }
+  const std::string_view tag = std::string_view(start).substr(kHeaderSize, length - kHeaderSize);
 
   const auto* p = reinterpret_cast<const unsigned char*>(tag.data());
   std::size_t pos = 0;
@@ -518,11 +538,11 @@ bool TID3v2::CollectOtherFrames(const std::string& name, TagInfo& info) {
     FrameHeader h;
     if (!ParseFrameHeader(version, p + pos, h) || !IsValidFrameId(h.id)) break;
     if (h.size > tag.size() - pos - 10) break;
-    std::string_view body(tag.data() + pos + 10, h.size);
+    std::string_view body = tag.substr(pos + 10, h.size);
     // An empty frame holds nothing, and some readers stop at one.
     if (h.size > 0 && !IsReplacedFrame(version, h, body)) {
       if (version == 3) {
-        info.OtherFrames.append(tag, pos, 10 + h.size);
+        info.OtherFrames.append(tag.substr(pos, 10 + h.size));
       } else if (h.format == 0) {
         // 2.4 keeps the status flags one bit lower than 2.3; the size becomes a plain number.
         info.OtherFrames.append(h.id);
@@ -546,7 +566,11 @@ bool TID3v2::SaveTag(const std::string& name) {
                      Year,
                      Genre,
                      Comment.empty() ? std::string() : std::string("eng\0", 4) + Comment};
-  if (!CollectOtherFrames(name, info) || !BuildHeader(info)) return false;
+  // One open serves both steps: the present tag is read once, for the frames to carry and to
+  // tell whether the new tag changes anything.
+  PresentFile present;
+  present.file.Open(name, File::Mode::Read);
+  if (!CollectOtherFrames(present, info) || !BuildHeader(info)) return false;
 
   std::string tag;
   tag.append(info.Id, 3);
@@ -563,31 +587,57 @@ bool TID3v2::SaveTag(const std::string& name) {
     tag.append(text);
   }
   tag.append(info.OtherFrames);
-  return RewriteFile(name, &tag);
+  return Rewrite(name, &tag, &present);
 }
 
 bool TID3v2::RemoveTag(const std::string& name) { return RewriteFile(name, nullptr); }
 
 bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {
-  if (!platform::FileExists(name)) return false;
-  if (!platform::SetFileAttributesNone(name)) return false;
-  // The file a symbolic link points to is rewritten; the link stays a link.
-  const std::string target = platform::RealPath(name);
-  File source;
-  if (target.empty() || !source.Open(target, File::Mode::Read)) return false;
+  return Rewrite(name, newTag, nullptr);
+}
+
+bool TID3v2::Rewrite(const std::string& name, const std::string* newTag, PresentFile* present) {
+  // The save's own open reads the same file `name` stands for. That it opened tells that the file
+  // exists and is no folder; should it be gone since, giving it write permission fails.
+  const File* source = present && present->file.IsOpen() ? &present->file : nullptr;
+  if (!source && !platform::FileExists(name)) return false;
+  bool isLink = false;
+  if (!platform::SetFileAttributesNone(name, isLink)) return false;
+  // The file a symbolic link points to is rewritten; the link stays a link. (A file reached
+  // through a linked folder is in that folder already: the temporary file goes beside it.)
+  const std::string target = isLink ? platform::RealPath(name) : name;
+  if (target.empty()) return false;
+  File own;
+  if (!source) {
+    if (!own.Open(target, File::Mode::Read)) return false;
+    source = &own;
+  }
+  const std::string_view tag = newTag ? std::string_view(*newTag) : std::string_view();
+  // The present header, and as many bytes as the new tag takes: a tag saved again unchanged is
+  // known without reading more.
+  const std::size_t wanted = std::max<std::size_t>(tag.size(), kHeaderSize);
+  std::string read;
+  std::string_view start = present ? std::string_view(present->start) : std::string_view();
+  if (start.size() < wanted) {
+    read.resize(wanted);
+    const std::int64_t got = source->ReadAt(0, read.data(), read.size());
+    read.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    start = read;
+  }
   TagInfo info;
-  if (!ReadHeader(source, info)) return false;
+  info.FileSize = source->Size();
+  if (start.size() < kHeaderSize || info.FileSize < 0) return false;
+  ParseHeader(reinterpret_cast<const unsigned char*>(start.data()), info);
+  info.TrailerFound = TrailerInTheWay(*source, info);
   const bool hasTag = IsId3(info);
   if (!newTag && !hasTag) return false;
   // A size past the end of the file (or into an ID3v1 trailer) skips nothing.
   const std::int64_t skip = hasTag ? GetTagLength(info) : 0;
-  const std::string_view tag = newTag ? std::string_view(*newTag) : std::string_view();
 
   // Replacing bytes by the same bytes: leave the file alone.
   if (static_cast<std::int64_t>(tag.size()) == skip) {
-    std::string present(tag.size(), '\0');
-    if (!source.ReadExactAt(0, present.data(), present.size())) return false;
-    if (present == tag) return true;
+    if (start.size() < tag.size()) return false;
+    if (start.substr(0, tag.size()) == tag) return true;
   }
 
   // The new content goes to a fresh "<name>~" beside the file and replaces it in one rename, so
@@ -595,10 +645,10 @@ bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {
   std::string temp;
   File out;
   if (!CreateTemporary(target, temp, out)) return false;
-  bool ok = out.WriteAt(0, tag.data(), tag.size()) && out.CopyFrom(source, skip);
+  bool ok = out.WriteAt(0, tag.data(), tag.size()) && out.CopyFrom(*source, skip);
   if (ok) {
-    out.SetOwnerOf(source);  // where allowed; before the mode, which a change of owner may clear
-    int mode = source.Permissions();
+    out.SetOwnerOf(*source);  // where allowed; before the mode, which a change of owner may clear
+    int mode = source->Permissions();
     ok =
         mode >= 0 && out.SetPermissions(static_cast<unsigned>(mode) | 0200) && out.Sync();  // + u+w
   }

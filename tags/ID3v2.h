@@ -125,7 +125,12 @@ class TID3v2 {
   static bool RewriteFile(const std::string& name, const std::string* newTag);
 
  private:
-  // Carries the frames of the present tag of `name` that a save keeps into info.OtherFrames.
+  // The file a save rewrites, opened once for both of its steps, and the bytes of its start read
+  // so far.
+  struct PresentFile;
+  // Carries the frames of the present tag of the file that a save keeps into info.OtherFrames.
   // False when there is such a tag but it cannot be read.
-  static bool CollectOtherFrames(const std::string& name, TagInfo& info);
+  static bool CollectOtherFrames(PresentFile& present, TagInfo& info);
+  // RewriteFile, reading the present file through `present` when given.
+  static bool Rewrite(const std::string& name, const std::string* newTag, PresentFile* present);
 };

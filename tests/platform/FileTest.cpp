@@ -145,6 +145,27 @@ TEST(PlatformFile, AttributesNoneGivesOwnerWrite) {
   ASSERT_EQ(stat((dir / "ro").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   EXPECT_FALSE(platform::SetFileAttributesNone(dir / "missing"));
+
+  // Through a link the file it points to changes, and the caller learns it was a link.
+  ASSERT_EQ(chmod((dir / "ro").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("ro", (dir / "link").c_str()), 0);
+  bool is_link = false;
+  EXPECT_TRUE(platform::SetFileAttributesNone(dir / "link", is_link));
+  EXPECT_TRUE(is_link);
+  ASSERT_EQ(stat((dir / "ro").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_TRUE(platform::SetFileAttributesNone(dir / "ro", is_link));
+  EXPECT_FALSE(is_link);
+  ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
+  EXPECT_FALSE(platform::SetFileAttributesNone(dir / "dangling", is_link));
+
+  // An open file gains the permission through its handle.
+  ASSERT_EQ(chmod((dir / "ro").c_str(), 0440), 0);
+  File f;
+  ASSERT_TRUE(f.Open(dir / "ro", File::Mode::Read));
+  EXPECT_TRUE(f.GrantOwnerWrite());
+  ASSERT_EQ(stat((dir / "ro").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(PlatformFile, IoErrorTexts) {

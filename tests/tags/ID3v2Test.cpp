@@ -521,6 +521,14 @@ TEST(ID3v2Rewrite, SymbolicLinkIsFollowed) {
   ExpectFile(dir / "music/a.mp3", "", Audio());
   EXPECT_EQ(Names(dir / "music"), std::vector<std::string>{"a.mp3"});
   EXPECT_EQ(Names(dir / "links"), std::vector<std::string>{"a.mp3"});
+
+  // A file reached through a linked folder is rewritten in that folder.
+  ASSERT_EQ(symlink("music", (dir / "shelf").c_str()), 0);
+  tag.SetTitle("Shelved");
+  ASSERT_TRUE(tag.SaveTag(dir / "shelf/a.mp3"));
+  EXPECT_TRUE(S_ISLNK(Stat(dir / "shelf").st_mode));
+  ExpectFile(dir / "music/a.mp3", Tag(3, Frame3("TIT2", Text("Shelved"))), Audio());
+  EXPECT_EQ(Names(dir / "music"), std::vector<std::string>{"a.mp3"});
 }
 
 TEST(ID3v2Rewrite, KeepsPermissionsAndOwner) {
