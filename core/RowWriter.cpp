@@ -1,6 +1,8 @@
 #include "core/RowWriter.h"
 
 #include <charconv>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/TrackList.h"
 #include "platform/File.h"
@@ -12,10 +14,15 @@ std::string FirstChars(const std::string& text, std::size_t count) {
 }
 
 std::uint8_t GenreCodeOf(const std::string& name) {
-  std::uint8_t code = TID3v1::NoGenre;
-  for (std::size_t i = 0; i < GenreNames.size(); ++i)
-    if (name == GenreNames[i]) code = static_cast<std::uint8_t>(i);
-  return code;
+  // Built once; should two entries be equal, the later one's code wins, as in a walk of the table.
+  static const std::unordered_map<std::string_view, std::uint8_t> codes = [] {
+    std::unordered_map<std::string_view, std::uint8_t> map;
+    for (std::size_t i = 0; i < GenreNames.size(); ++i)
+      map[GenreNames[i]] = static_cast<std::uint8_t>(i);
+    return map;
+  }();
+  const auto found = codes.find(name);
+  return found == codes.end() ? TID3v1::NoGenre : found->second;
 }
 
 bool TextToInt32(const std::string& text, std::int32_t& value) {
