@@ -77,14 +77,14 @@ bool ReadLastBlock(const File& file, Block& block, std::int64_t& size) {
          file.ReadExactAt(size - static_cast<std::int64_t>(BlockSize), block.data(), BlockSize);
 }
 
-// The file's last 128 bytes, read without any write access.
-// Opens `name` into `file` and reads its last block.
+// The file's last 128 bytes, read without any write access through `file`, which stays open.
 bool ReadTail(const std::string& name, Block& block, File& file) {
   if (!file.Open(name, File::Mode::Read)) return false;
   std::int64_t size;
   return ReadLastBlock(file, block, size);
 }
 
+// The same through a file of its own.
 bool ReadTail(const std::string& name, Block& block) {
   File file;
   return ReadTail(name, block, file);

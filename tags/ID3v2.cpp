@@ -604,11 +604,13 @@ bool TID3v2::Rewrite(const std::string& name, const std::string* newTag, Present
   bool isLink = false;
   if (!platform::SetFileAttributesNone(name, isLink)) return false;
   // The file a symbolic link points to is rewritten; the link stays a link. (A file reached
-  // through a linked folder is in that folder already: the temporary file goes beside it.)
+  // through a linked folder is in that folder already: the temporary file goes beside it.) A link
+  // is read again through the name it resolves to now, so what is copied and what is replaced
+  // are the same file.
   const std::string target = isLink ? platform::RealPath(name) : name;
   if (target.empty()) return false;
   File own;
-  if (!source) {
+  if (isLink || !source) {
     if (!own.Open(target, File::Mode::Read)) return false;
     source = &own;
   }
@@ -617,7 +619,7 @@ bool TID3v2::Rewrite(const std::string& name, const std::string* newTag, Present
   // known without reading more.
   const std::size_t wanted = std::max<std::size_t>(tag.size(), kHeaderSize);
   std::string read;
-  std::string_view start = present ? std::string_view(present->start) : std::string_view();
+  std::string_view start = source != &own ? std::string_view(present->start) : std::string_view();
   if (start.size() < wanted) {
     read.resize(wanted);
     const std::int64_t got = source->ReadAt(0, read.data(), read.size());
