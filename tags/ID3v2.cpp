@@ -283,6 +283,14 @@ bool TID3v2::ReadHeader(const std::string& name, TagInfo& info) {
 
 namespace {
 
+// The tag length the four size bytes declare, header included; -1 when one has bit 7 set.
+std::int64_t DeclaredLength(const std::uint8_t* b) {
+  if ((b[0] | b[1] | b[2] | b[3]) & 0x80) return -1;
+  return (std::int64_t{b[0]} << 21) + (std::int64_t{b[1]} << 14) + (std::int64_t{b[2]} << 7) +
+         b[3] + kHeaderSize;
+}
+std::int64_t DeclaredLength(const TagInfo& info) { return DeclaredLength(info.SizeBytes); }
+
 // The first bytes of a file: the header and, in a typical tag, every frame. The first read takes
 // one page, which holds most tags whole; a longer tag is read on to its end, up to kSize bytes, in
 // one more call. A frame beyond them (after a large picture, say) is read on its own.
@@ -295,18 +303,11 @@ struct FileStart {
   bool Read(const File& file) {
     length = file.ReadAt(0, bytes, kFirstRead);
     if (length < kHeaderSize) return false;
-    if (length == kFirstRead && std::memcmp(bytes, "ID3", 3) == 0) {
-      const unsigned char* size = bytes + 6;
-      if (!((size[0] | size[1] | size[2] | size[3]) & 0x80)) {
-        const std::int64_t end = (std::int64_t{size[0]} << 21) + (std::int64_t{size[1]} << 14) +
-                                 (std::int64_t{size[2]} << 7) + size[3] + kHeaderSize;
-        const std::int64_t want = std::min(end, kSize) - length;
-        if (want > 0) {
-          const std::int64_t more =
-              file.ReadAt(length, bytes + length, static_cast<std::size_t>(want));
-          if (more > 0) length += more;
-        }
-      }
+    if (length < kFirstRead || std::memcmp(bytes, "ID3", 3) != 0) return true;
+    const std::int64_t want = std::min(DeclaredLength(bytes + 6), kSize) - length;
+    if (want > 0) {
+      const std::int64_t more = file.ReadAt(length, bytes + length, static_cast<std::size_t>(want));
+      if (more > 0) length += more;
     }
     return true;
   }
@@ -320,14 +321,6 @@ void ParseHeader(const unsigned char* header, TagInfo& info) {
   std::memcpy(info.SizeBytes, header + 6, 4);
 }
 
-// The tag length the size bytes declare, header included; -1 when a size byte has bit 7 set.
-std::int64_t DeclaredLength(const TagInfo& info) {
-  const std::uint8_t* b = info.SizeBytes;
-  if ((b[0] | b[1] | b[2] | b[3]) & 0x80) return -1;
-  return (std::int64_t{b[0]} << 21) + (std::int64_t{b[1]} << 14) + (std::int64_t{b[2]} << 7) +
-         b[3] + kHeaderSize;
-}
-
 // Whether an ID3v1 trailer ends the file. Only a tag whose declared end reaches into the last
 // 128 bytes is measured against it, so most files need no look.
 bool TrailerInTheWay(const File& file, const TagInfo& info) {
@@ -336,6 +329,16 @@ bool TrailerInTheWay(const File& file, const TagInfo& info) {
   char trailer[3];
   return file.ReadExactAt(info.FileSize - 128, trailer, sizeof trailer) &&
          std::memcmp(trailer, "TAG", 3) == 0;
+}
+
+// Fills `info` from the file's first 10 bytes `header`, with the file's size and whether an
+// ID3v1 trailer stands in the tag's way. False when the size cannot be had.
+bool TakeHeader(const File& file, const void* header, TagInfo& info) {
+  info.FileSize = file.Size();
+  if (info.FileSize < 0) return false;
+  ParseHeader(static_cast<const unsigned char*>(header), info);
+  info.TrailerFound = TrailerInTheWay(file, info);
+  return true;
 }
 
 // Fills the texts of the seven slots from the frames of the tag whose header `info` holds:
@@ -385,11 +388,7 @@ void ScanTagFrames(const File& file, TagInfo& info, const FileStart* start,
 
 bool TID3v2::ReadHeader(const File& file, TagInfo& info) {
   unsigned char header[kHeaderSize];
-  info.FileSize = file.Size();
-  if (info.FileSize < 0 || !file.ReadExactAt(0, header, sizeof header)) return false;
-  ParseHeader(header, info);
-  info.TrailerFound = TrailerInTheWay(file, info);
-  return true;
+  return file.ReadExactAt(0, header, sizeof header) && TakeHeader(file, header, info);
 }
 
 std::int32_t TID3v2::GetTagLength(const TagInfo& info) {
@@ -460,10 +459,7 @@ bool TID3v2::LoadTag(const File& file) {
   TagInfo info;
   // One read takes the header and the frames of a typical tag.
   FileStart start;
-  info.FileSize = file.Size();
-  if (info.FileSize < 0 || !start.Read(file)) return false;
-  ParseHeader(start.bytes, info);
-  info.TrailerFound = TrailerInTheWay(file, info);
+  if (!start.Read(file) || !TakeHeader(file, start.bytes, info)) return false;
   if (!IsId3(info)) return true;
   TagFound = true;
   MajorVersion = info.VersionMajor;
@@ -510,14 +506,11 @@ bool TID3v2::CollectOtherFrames(PresentFile& present, TagInfo& info) {
   const File& file = present.file;
   std::string& start = present.start;
   if (!file.IsOpen()) return true;
-  TagInfo header;
-  header.FileSize = file.Size();
   start.resize(FileStart::kFirstRead);
   const std::int64_t got = file.ReadAt(0, start.data(), start.size());
   start.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  if (header.FileSize < 0 || start.size() < kHeaderSize) return true;
-  ParseHeader(reinterpret_cast<const unsigned char*>(start.data()), header);
-  header.TrailerFound = TrailerInTheWay(file, header);
+  TagInfo header;
+  if (start.size() < kHeaderSize || !TakeHeader(file, start.data(), header)) return true;
   if (!IsId3(header) || header.Flags != 0) return true;
   const int version = header.VersionMajor;
   const auto length = static_cast<std::size_t>(GetTagLength(header));
@@ -627,10 +620,7 @@ bool TID3v2::Rewrite(const std::string& name, const std::string* newTag, Present
     start = read;
   }
   TagInfo info;
-  info.FileSize = source->Size();
-  if (start.size() < kHeaderSize || info.FileSize < 0) return false;
-  ParseHeader(reinterpret_cast<const unsigned char*>(start.data()), info);
-  info.TrailerFound = TrailerInTheWay(*source, info);
+  if (start.size() < kHeaderSize || !TakeHeader(*source, start.data(), info)) return false;
   const bool hasTag = IsId3(info);
   if (!newTag && !hasTag) return false;
   // A size past the end of the file (or into an ID3v1 trailer) skips nothing.
