@@ -19,8 +19,7 @@ case "$target" in
 esac
 
 build="$root/build-fuzz"
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" --target "fuzz_$target"
+(cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --target "fuzz_$target")
 
 work="$build/corpus/$target"
 artifacts="$build/artifacts/$target"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds Tessaline. Usage: scripts/build.sh [BUILD_DIR] [extra cmake options...]
+# Configures and builds one of the builds of CMakePresets.json.
+#   scripts/build.sh [PRESET] [extra cmake options...]   PRESET: normal (build/, the default),
+#                                                        sanitize (build-asan/) or fuzz (build-fuzz/)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
+preset="${1:-normal}"
 shift || true
-cmake -S "$root" -B "$build" -G Ninja "$@"
-cmake --build "$build" --parallel "$(nproc)"
+cd "$root"
+cmake --preset "$preset" "$@" >/dev/null
+cmake --build --preset "$preset" --parallel "$(nproc)"

@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" normal
 
 # A fresh demo collection on every run: a few dozen tagged MP3s in artist/album folders.
 demo="$root/build/demo"

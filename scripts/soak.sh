@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 files="${1:-2000}"
 rounds="${2:-20}"
-cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+(cd "$root" && cmake --preset normal >/dev/null)
 cmake --build "$root/build" --target soak_run
 if [ -n "${3:-}" ]; then
   folder="$3"
