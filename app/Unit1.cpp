@@ -14,8 +14,8 @@
 #include <QStyle>
 #include <cmath>
 
+#include "app/CellText.h"
 #include "app/GroupBoxStyle.h"
-#include "platform/CodePage.h"
 
 #ifndef TESSALINE_HELP_URL
 #define TESSALINE_HELP_URL ""
@@ -381,17 +381,13 @@ void TForm1::SetLabel(int label, const std::string& text) {
 
 void TForm1::ShowLabels() {
   QLabel* const labels[] = {nullptr, Label1, Label2, Label3, Label4, Label5};
+  // The column whose text each label shows; the found-files count is ASCII as row numbers are.
+  constexpr int columns[] = {
+      0, core::colNumber, core::colArtist, core::colTitle, core::colFilename, core::colNumber};
   for (int label = 1; label <= 5; ++label) {
     std::optional<std::string>& text = pending_labels_[label];
     if (!text) continue;
-    QString shown;
-    if (label == 2 || label == 3)
-      shown = QString::fromStdString(platform::AnsiToUtf8(*text));
-    else if (label == 4)
-      shown = QFile::decodeName(QByteArray::fromStdString(*text));
-    else
-      shown = QString::fromLatin1(*text);
-    labels[label]->setText(shown);
+    labels[label]->setText(CellText(core::CellEncoding(columns[label]), *text));
     text.reset();
   }
 }

@@ -4,11 +4,6 @@
 
 namespace core {
 
-const char* const ColumnTitles[ColCount] = {
-    "", "Artist", "Title", "Album", "Year", "Genre", "Track", "Comment", "ID3", "Path", "Filename",
-};
-const int ColumnWidths[ColCount] = {30, 200, 200, 200, 40, 70, 40, 150, 35, 250, 300};
-
 namespace {
 const std::string kEmpty;
 constexpr int kBackupCols = ColCount - 1;  // columns 1 to 10

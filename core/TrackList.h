@@ -4,8 +4,7 @@
 //
 // The grid has 11 columns and 10001 rows: row 0 holds the column titles, rows 1 to 10000 one file
 // each. Column 0 holds the row number; a row's file is its Path cell followed directly by its
-// Filename cell. Cells are byte strings: tag columns in Windows-1252, Path and Filename in the
-// file system's own bytes.
+// Filename cell. Cells are byte strings, held as CellEncoding (Columns.h) says.
 
 #include <array>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Columns.h"
 #include "core/UserInterface.h"
 #include "platform/File.h"
 #include "search/EasyFileSearch.h"
@@ -24,28 +24,9 @@ namespace core {
 
 inline constexpr char AppTitle[] = "Tessaline v.1.0.";
 
-inline constexpr int ColCount = 11;
 inline constexpr int RowCount = 10001;  // title row and 10000 data rows
 inline constexpr int LastRow = RowCount - 1;
 inline constexpr int BackupSlots = 10002;  // slots 0 to 10001; slot 0 is never written
-
-enum TColumn : int {
-  colNumber = 0,
-  colArtist = 1,
-  colTitle = 2,
-  colAlbum = 3,
-  colYear = 4,
-  colGenre = 5,
-  colTrack = 6,
-  colComment = 7,
-  colID3 = 8,
-  colPath = 9,
-  colFilename = 10,
-};
-
-// Row 0 texts and the widths the window gives the columns when it opens.
-extern const char* const ColumnTitles[ColCount];
-extern const int ColumnWidths[ColCount];
 
 class TTrackList {
  public:

@@ -64,9 +64,10 @@ TEST(RowFile, ALineHoldsEveryCellConvertedAndEscapedAndReadsBack) {
   cli::AppendRowLine(line, list, 1);
   std::string expected = "kept|";
   for (int c = 0; c < core::ColCount; ++c) {
-    // Columns 0 to 8 are code-page text, Path and Filename bytes.
+    // Text cells (columns 0 to 8) go out as UTF-8, file-system cells (Path, Filename) as bytes.
     const std::string& cell = cells[c];
-    expected += (c ? "\t" : "") + Escape(c < core::colPath ? platform::AnsiToUtf8(cell) : cell);
+    const bool bytes = core::CellEncoding(c) == core::TCellEncoding::FileSystem;
+    expected += (c ? "\t" : "") + Escape(bytes ? cell : platform::AnsiToUtf8(cell));
   }
   EXPECT_EQ(line, expected + "\n");
 
