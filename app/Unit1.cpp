@@ -367,36 +367,62 @@ core::TAnswer TForm1::MessageBox(const std::string& text, const std::string& cap
 
 void TForm1::FocusControl(core::TFocusTarget target) {
   switch (target) {
-    case core::TFocusTarget::Button2:
+    case core::TFocusTarget::FolderChooser:
       Button2->setFocus();
       break;
   }
 }
 
-void TForm1::SetLabel(int label, const std::string& text) {
-  if (label < 1 || label > 5) return;
-  pending_labels_[label] = text;
+QLabel* TForm1::LabelOf(core::TLabel label) const {
+  switch (label) {
+    case core::TLabel::RowNumber:
+      return Label1;
+    case core::TLabel::Artist:
+      return Label2;
+    case core::TLabel::Title:
+      return Label3;
+    case core::TLabel::FileName:
+      return Label4;
+    case core::TLabel::FoundCount:
+      break;
+  }
+  return Label5;
+}
+
+void TForm1::SetLabel(core::TLabel label, const std::string& text) {
+  pending_labels_[static_cast<int>(label)] = text;
   if (!defer_labels_) ShowLabels();
 }
 
 void TForm1::ShowLabels() {
-  QLabel* const labels[] = {nullptr, Label1, Label2, Label3, Label4, Label5};
-  // The column whose text each label shows; the found-files count is ASCII as row numbers are.
-  constexpr int columns[] = {
-      0, core::colNumber, core::colArtist, core::colTitle, core::colFilename, core::colNumber};
-  for (int label = 1; label <= 5; ++label) {
-    std::optional<std::string>& text = pending_labels_[label];
+  for (int i = 0; i < core::LabelCount; ++i) {
+    std::optional<std::string>& text = pending_labels_[i];
     if (!text) continue;
-    labels[label]->setText(CellText(core::CellEncoding(columns[label]), *text));
+    const auto label = static_cast<core::TLabel>(i);
+    LabelOf(label)->setText(CellText(core::LabelEncoding(label), *text));
     text.reset();
   }
 }
 
-void TForm1::SetProgress(int bar, int position) {
-  QProgressBar* const bars[] = {nullptr,      ProgressBar1, ProgressBar2, ProgressBar3,
-                                ProgressBar4, ProgressBar5, ProgressBar6};
-  if (bar >= 1 && bar <= 6) bars[bar]->setValue(position);
+QProgressBar* TForm1::BarOf(core::TProgressBar bar) const {
+  switch (bar) {
+    case core::TProgressBar::Update:
+      return ProgressBar1;
+    case core::TProgressBar::Remove:
+      return ProgressBar2;
+    case core::TProgressBar::Clear:
+      return ProgressBar3;
+    case core::TProgressBar::Restore:
+      return ProgressBar4;
+    case core::TProgressBar::PasteToAll:
+      return ProgressBar5;
+    case core::TProgressBar::CopyRename:
+      break;
+  }
+  return ProgressBar6;
 }
+
+void TForm1::SetProgress(core::TProgressBar bar, int position) { BarOf(bar)->setValue(position); }
 
 std::string TForm1::PathText() const { return QFile::encodeName(Edit1->text()).toStdString(); }
 

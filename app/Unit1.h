@@ -148,7 +148,7 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
       command();
     } catch (const std::exception& error) {
       ShowLabels();
-      track_list_.ReportError(error);
+      core::ReportError(*this, error);
     }
     ShowLabels();
     defer_labels_ = outer;
@@ -158,8 +158,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   core::TAnswer MessageBox(const std::string& text, const std::string& caption,
                            core::TButtons buttons, core::TIcon icon) override;
   void FocusControl(core::TFocusTarget target) override;
-  void SetLabel(int label, const std::string& text) override;
-  void SetProgress(int bar, int position) override;
+  void SetLabel(core::TLabel label, const std::string& text) override;
+  void SetProgress(core::TProgressBar bar, int position) override;
   std::string PathText() const override;
   void SetPathText(const std::string& text) override;
   void ShellOpen(const std::string& file) override;
@@ -174,11 +174,14 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void CreateControls();
   // Binds Button3 to Button8 to their handlers.
   void ConnectBatchCommands();
-  // Puts the label texts set since the last call into Label1 to Label5.
+  // The widgets that show each label and bar.
+  QLabel* LabelOf(core::TLabel label) const;
+  QProgressBar* BarOf(core::TProgressBar bar) const;
+  // Puts the label texts set since the last call into their labels.
   void ShowLabels();
 
   bool defer_labels_ = false;
-  std::optional<std::string> pending_labels_[6];
+  std::optional<std::string> pending_labels_[core::LabelCount];
 
   // The outer size the window was created with, then the one last seen.
   QSize outer_size_{1000, 600};

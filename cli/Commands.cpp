@@ -173,7 +173,7 @@ class TRunner {
                                    copy ? core::rmNoneChosen : command_.method, ui_.PathText());
     } catch (const core::EInOutError& error) {
       ui_.EraseProgress();
-      PrintLine(err_, core::TTrackList::ErrorReportText(error.what()));
+      PrintLine(err_, core::ErrorReportText(error.what()));
       return ExitFailed;
     }
     return ExitDone;

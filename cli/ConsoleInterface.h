@@ -26,8 +26,8 @@ class TConsoleInterface : public core::TUserInterface {
   core::TAnswer MessageBox(const std::string& text, const std::string& caption,
                            core::TButtons buttons, core::TIcon icon) override;
   void FocusControl(core::TFocusTarget) override {}
-  void SetLabel(int label, const std::string& text) override;
-  void SetProgress(int bar, int position) override;
+  void SetLabel(core::TLabel label, const std::string& text) override;
+  void SetProgress(core::TProgressBar bar, int position) override;
   std::string PathText() const override { return path_; }
   void SetPathText(const std::string& text) override { path_ = text; }
   void ShellOpen(const std::string&) override {}

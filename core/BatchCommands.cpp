@@ -22,7 +22,7 @@ void TBatchCommands::UpdatePasses(TTagKinds tags) {
       const std::string file = list_.FileOfRow(r);
       if (!platform::FileExists(file)) continue;
       SetID3v1Fields(list_.ID3v1(), list_, r);
-      ui.SetProgress(UpdateBar, TTrackList::ProgressValue(r, n));
+      ui.SetProgress(TProgressBar::Update, ProgressValue(r, n));
       list_.ID3v1().SaveTag(file);
     }
   }
@@ -32,7 +32,7 @@ void TBatchCommands::UpdatePasses(TTagKinds tags) {
       const std::string file = list_.FileOfRow(r);
       if (!platform::FileExists(file)) continue;
       SetID3v2Fields(list_.ID3v2(), list_, r);
-      ui.SetProgress(UpdateBar, TTrackList::ProgressValue(r, n));
+      ui.SetProgress(TProgressBar::Update, ProgressValue(r, n));
       list_.ID3v2().SaveTag(file);
     }
   }
@@ -52,7 +52,7 @@ void TBatchCommands::RemovePasses(TTagKinds tags) {
     for (std::int32_t r = 1; r <= n; ++r) {
       const std::string file = list_.FileOfRow(r);
       if (platform::FileExists(file)) list_.ID3v1().RemoveTag(file);
-      ui.SetProgress(RemoveBar, TTrackList::ProgressValue(r, n));
+      ui.SetProgress(TProgressBar::Remove, ProgressValue(r, n));
     }
   }
   if (tags.ID3v2) {
@@ -60,7 +60,7 @@ void TBatchCommands::RemovePasses(TTagKinds tags) {
     for (std::int32_t r = 1; r <= n; ++r) {
       const std::string file = list_.FileOfRow(r);
       if (platform::FileExists(file)) list_.ID3v2().RemoveTag(file);
-      ui.SetProgress(RemoveBar, TTrackList::ProgressValue(r, n));
+      ui.SetProgress(TProgressBar::Remove, ProgressValue(r, n));
     }
   }
 }
@@ -69,13 +69,13 @@ void TBatchCommands::Clear(TColumnSet columns) {
   columns &= TagColumns;
   if (columns.none()) return;
   TUserInterface& ui = list_.UI();
-  ui.SetProgress(ClearBar, 0);
+  ui.SetProgress(TProgressBar::Clear, 0);
   if (!Ask("Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?")) return;
   const std::int32_t n = list_.FoundCount();
   for (std::int32_t r = 1; r <= n; ++r) {
     for (int c = colArtist; c <= colComment; ++c)
       if (columns[c]) list_.SetCell(c, r, std::string());
-    ui.SetProgress(ClearBar, TTrackList::ProgressValue(r, n));
+    ui.SetProgress(TProgressBar::Clear, ProgressValue(r, n));
   }
   ui.GridChanged();
 }
@@ -84,12 +84,12 @@ void TBatchCommands::PasteToAll(TColumnSet columns, const std::string& text) {
   columns &= TagColumns;
   if (columns.none()) return;
   TUserInterface& ui = list_.UI();
-  ui.SetProgress(PasteBar, 0);
+  ui.SetProgress(TProgressBar::PasteToAll, 0);
   const std::int32_t n = list_.FoundCount();
   for (std::int32_t r = 1; r <= n; ++r) {
     for (int c = colArtist; c <= colComment; ++c)
       if (columns[c]) list_.SetCell(c, r, text);
-    ui.SetProgress(PasteBar, TTrackList::ProgressValue(r, n));
+    ui.SetProgress(TProgressBar::PasteToAll, ProgressValue(r, n));
   }
   ui.GridChanged();
 }
@@ -98,7 +98,7 @@ void TBatchCommands::Restore(TColumnSet columns) {
   columns &= TagColumns | PathColumns;
   if (columns.none()) return;
   TUserInterface& ui = list_.UI();
-  ui.SetProgress(RestoreBar, 0);
+  ui.SetProgress(TProgressBar::Restore, 0);
   if (!Ask("Restore ID3 TAG Data?", "Are you sure to restore ID3 TAG Data?")) return;
   const std::int32_t n = list_.FoundCount();
   for (std::int32_t r = 1; r <= n; ++r) {
@@ -106,7 +106,7 @@ void TBatchCommands::Restore(TColumnSet columns) {
     if (r < RowCount)
       for (int c = colArtist; c <= colFilename; ++c)
         if (columns[c]) list_.SetCell(c, r, list_.RowBackup(c, r));
-    ui.SetProgress(RestoreBar, TTrackList::ProgressValue(r, n));
+    ui.SetProgress(TProgressBar::Restore, ProgressValue(r, n));
   }
   ui.GridChanged();
 }

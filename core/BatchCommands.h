@@ -10,7 +10,7 @@
 //
 // The choices come in as plain arguments, so a window's check boxes and a command line can drive
 // the same code; questions and progress go through the track list's user interface. Each command
-// moves its own progress bar: Update 1, Remove 2, Clear 3, Restore 4, Paste To All 5.
+// moves its own progress bar (TProgressBar).
 //
 //   core::TBatchCommands commands(list);
 //   commands.Update({.ID3v1 = true, .ID3v2 = true});
@@ -21,13 +21,6 @@
 #include "core/TrackList.h"
 
 namespace core {
-
-// Progress bars of the batch commands.
-inline constexpr int UpdateBar = 1;
-inline constexpr int RemoveBar = 2;
-inline constexpr int ClearBar = 3;
-inline constexpr int RestoreBar = 4;
-inline constexpr int PasteBar = 5;
 
 // The tags Update and Remove work on.
 struct TTagKinds {
@@ -47,27 +40,27 @@ class TBatchCommands {
   explicit TBatchCommands(TTrackList& list) : list_(list) {}
 
   // Update. For each chosen tag, one pass over the rows whose file exists: sets the tag object's
-  // fields from the row, moves bar 1, saves the tag (a failed save is passed over). Then runs
+  // fields from the row, moves its bar, saves the tag (a failed save is passed over). Then runs
   // Search in every case, also when no tag is chosen.
   void Update(TTagKinds tags);
   // Update's passes alone, without the closing Search: for rows that did not come from a scan.
   void UpdatePasses(TTagKinds tags);
 
   // Remove. Nothing at all when no tag is chosen. Asks first; on Yes, one pass per chosen tag
-  // strips it from every row's file that exists, moving bar 2 for every row, then runs Search.
+  // strips it from every row's file that exists, moving its bar for every row, then runs Search.
   void Remove(TTagKinds tags);
   // Remove's passes alone: no question and no closing Search.
   void RemovePasses(TTagKinds tags);
 
-  // Clear. Nothing when `columns` holds no tag column; else sets bar 3 to 0, asks, and on Yes
+  // Clear. Nothing when `columns` holds no tag column; else sets its bar to 0, asks, and on Yes
   // empties those columns in every row.
   void Clear(TColumnSet columns);
 
-  // Paste To All. Nothing when `columns` holds no tag column; else sets bar 5 to 0 and puts
+  // Paste To All. Nothing when `columns` holds no tag column; else sets its bar to 0 and puts
   // `text` (code-page bytes, unchanged) into those columns of every row. No question.
   void PasteToAll(TColumnSet columns, const std::string& text);
 
-  // Restore. Nothing when `columns` holds none of columns 1 to 10; else sets bar 4 to 0, asks,
+  // Restore. Nothing when `columns` holds none of columns 1 to 10; else sets its bar to 0, asks,
   // and on Yes sets those cells of every row from the row's scan-time copy.
   void Restore(TColumnSet columns);
 

@@ -109,7 +109,7 @@ bool TCopyRename::Ask(TRenameMethod method) {
 }
 
 void TCopyRename::Run(int copyIndex, int renameIndex, const std::string& path) {
-  list_.UI().SetProgress(RunBar, 0);
+  list_.UI().SetProgress(TProgressBar::CopyRename, 0);
   if (copyIndex < 1 && renameIndex < 1) return;
   if (copyIndex >= cmArtistTitle && copyIndex <= cmFileNumber) {
     const auto method = static_cast<TCopyMethod>(copyIndex);
@@ -175,7 +175,7 @@ void TCopyRename::CopyRow(std::int32_t r, std::int32_t n, const std::string& fol
     WriteRowTags(list_, copy, r);
     platform::MoveFileNoReplace(copy, folder + name);
   }
-  list_.UI().SetProgress(RunBar, TTrackList::ProgressValue(r, n));
+  list_.UI().SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
 }
 
 void TCopyRename::RenameFiles(TRenameMethod method) {
@@ -189,7 +189,7 @@ void TCopyRename::RenameFiles(TRenameMethod method) {
                                                     : ArtistTitleName(list_.Cell(colArtist, r),
                                                                       list_.Cell(colTitle, r), r);
     platform::MoveFileNoReplace(source, list_.Cell(colPath, r) + name);
-    list_.UI().SetProgress(RunBar, TTrackList::ProgressValue(r, n));
+    list_.UI().SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
   }
 }
 

@@ -13,7 +13,7 @@
 // A rename never replaces a file: when the new name is taken the file keeps its old one, so two
 // rows with the same artist and title leave one file renamed and the other as it was. Rows that
 // fail a test (a missing file, no destination folder, a copy already there) are passed over
-// silently, and the progress bar (bar 6) does not move for them.
+// silently, and the progress bar (TProgressBar::CopyRename) does not move for them.
 
 #include <cstdint>
 #include <stdexcept>
@@ -22,8 +22,6 @@
 #include "core/TrackList.h"
 
 namespace core {
-
-inline constexpr int RunBar = 6;
 
 // The copy list's items.
 enum TCopyMethod : int {
@@ -56,7 +54,7 @@ class TCopyRename {
   explicit TCopyRename(TTrackList& list) : list_(list) {}
 
   // The Run button: `copyIndex` and `renameIndex` are the lists' chosen items (-1 for none),
-  // `path` the path field's text as it stands. Sets bar 6 to 0, then runs the chosen copy method
+  // `path` the path field's text as it stands. Sets its bar to 0, then runs the chosen copy method
   // after its question; renaming runs, after its own question, only when "Copying disabled" is
   // the copy list's choice. Throws EInOutError when an artist folder cannot be created; the
   // rows done before stay done.

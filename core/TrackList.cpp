@@ -39,10 +39,10 @@ void TTrackList::Search() {
   if (path.empty()) {
     ui_.MessageBox("You must enter a pathname !", std::string("ERROR - ") + AppTitle, TButtons::OK,
                    TIcon::None);
-    ui_.FocusControl(TFocusTarget::Button2);
+    ui_.FocusControl(TFocusTarget::FolderChooser);
     return;
   }
-  for (int label = 1; label <= 5; ++label) ui_.SetLabel(label, "");
+  for (int label = 0; label < LabelCount; ++label) ui_.SetLabel(static_cast<TLabel>(label), "");
   ClearDataRows();
   found_count_ = 0;
 
@@ -93,7 +93,7 @@ void TTrackList::EasyFileSearch1FileFound(const TFileInformations& found) {
     MergeTags(row, v1Read, id3v1_, v2Read, id3v2_);
   }
   BackupRow(n);
-  ui_.SetLabel(5, FoundText(n));
+  ui_.SetLabel(TLabel::FoundCount, FoundText(n));
 }
 
 void TTrackList::CloseFolder() {
@@ -218,11 +218,12 @@ void TTrackList::PlayMp3(int row) {
 }
 
 void TTrackList::ShowCurrentRow(int row) {
-  ui_.SetLabel(1, std::to_string(row));
-  ui_.SetLabel(2, Cell(colArtist, row));
-  ui_.SetLabel(3, Cell(colTitle, row));
-  ui_.SetLabel(4, Cell(colFilename, row));
-  for (int bar = 1; bar <= 6; ++bar) ui_.SetProgress(bar, 0);
+  ui_.SetLabel(TLabel::RowNumber, std::to_string(row));
+  ui_.SetLabel(TLabel::Artist, Cell(colArtist, row));
+  ui_.SetLabel(TLabel::Title, Cell(colTitle, row));
+  ui_.SetLabel(TLabel::FileName, Cell(colFilename, row));
+  for (int bar = 0; bar < ProgressBarCount; ++bar)
+    ui_.SetProgress(static_cast<TProgressBar>(bar), 0);
 }
 
 std::string TTrackList::FoundText(std::int32_t count) {
@@ -234,23 +235,6 @@ std::string TTrackList::Trim(const std::string& text) {
   while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
   while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
   return text.substr(first, last - first);
-}
-
-int TTrackList::ProgressValue(std::int64_t r, std::int64_t n) {
-  if (n <= 0) return 0;
-  const std::int64_t whole = r * 100 / n;
-  const std::int64_t twice_rest = 2 * (r * 100 % n);
-  if (twice_rest > n || (twice_rest == n && whole % 2 != 0)) return static_cast<int>(whole + 1);
-  return static_cast<int>(whole);
-}
-
-std::string TTrackList::ErrorReportText(const std::string& what) {
-  if (!what.empty() && static_cast<unsigned char>(what.back()) > '.') return what + ".";
-  return what;
-}
-
-void TTrackList::ReportError(const std::exception& error) {
-  ui_.MessageBox(ErrorReportText(error.what()), AppTitle, TButtons::OK, TIcon::Error);
 }
 
 }  // namespace core

@@ -22,8 +22,6 @@
 
 namespace core {
 
-inline constexpr char AppTitle[] = "Tessaline v.1.0.";
-
 inline constexpr int RowCount = 10001;  // title row and 10000 data rows
 inline constexpr int LastRow = RowCount - 1;
 inline constexpr int BackupSlots = 10002;  // slots 0 to 10001; slot 0 is never written
@@ -82,21 +80,14 @@ class TTrackList {
   // that name exists (a folder does not count).
   void PlayMp3(int row);
 
-  // Shows row `row` in Label1 to Label4 and sets all six progress bars to 0.
+  // Shows row `row` in the row number, artist, title and file name labels and sets every
+  // progress bar to 0.
   void ShowCurrentRow(int row);
 
   // "<count> mp3 files".
   static std::string FoundText(std::int32_t count);
   // `text` without the characters of codes 0 to 32 at either end.
   static std::string Trim(const std::string& text);
-  // A progress bar's position after row r of n: r * 100 / n to the nearest whole number, an
-  // exact half to the even neighbour.
-  static int ProgressValue(std::int64_t r, std::int64_t n);
-
-  // The general error report: a command ended by an error shows its text (a full stop added
-  // when the text ends in a character above "."), the application title, OK and the error icon.
-  void ReportError(const std::exception& error);
-  static std::string ErrorReportText(const std::string& what);
 
  private:
   // Closes the folder the scan opened its files in.

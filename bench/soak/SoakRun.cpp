@@ -38,8 +38,8 @@ class QuietUserInterface : public core::TUserInterface {
     return core::TAnswer::OK;
   }
   void FocusControl(core::TFocusTarget) override {}
-  void SetLabel(int, const std::string&) override {}
-  void SetProgress(int, int) override {}
+  void SetLabel(core::TLabel, const std::string&) override {}
+  void SetProgress(core::TProgressBar, int) override {}
   std::string PathText() const override { return path; }
   void SetPathText(const std::string& text) override { path = text; }
   void ShellOpen(const std::string&) override {}

@@ -78,8 +78,8 @@ class Quiet : public core::TUserInterface {
     return core::TAnswer::Yes;
   }
   void FocusControl(core::TFocusTarget) override {}
-  void SetLabel(int, const std::string&) override {}
-  void SetProgress(int, int) override {}
+  void SetLabel(core::TLabel, const std::string&) override {}
+  void SetProgress(core::TProgressBar, int) override {}
   std::string PathText() const override { return path_; }
   void SetPathText(const std::string& text) override { path_ = text; }
   void ShellOpen(const std::string&) override {}

@@ -171,7 +171,7 @@ TEST(TrackListScan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_EQ(ui.path, dir.path());  // blanks removed from the field
   EXPECT_TRUE(ui.messages.empty());
   ASSERT_EQ(list.FoundCount(), 5);
-  EXPECT_EQ(ui.labels[5], "5 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "5 mp3 files");
   EXPECT_GE(ui.grid_changes, 1);
   const std::string root = dir.path() + "/";
   const std::vector<std::array<std::string, core::ColCount>> expected = {
@@ -194,7 +194,7 @@ TEST(TrackListScan, SearchLoadsEveryEntryFromTheFiles) {
 
   // A second scan over a smaller tree empties every row first; the backup keeps older slots.
   list.SetCell(core::colArtist, 9, "typed in");
-  ui.labels[1] = "3";
+  ui.labels[core::TLabel::RowNumber] = "3";
   Scan(list, ui, dir.path() + "/b");
   EXPECT_EQ(list.FoundCount(), 2);
   EXPECT_EQ(list.Cell(core::colFilename, 1), "c.mp3");
@@ -203,8 +203,8 @@ TEST(TrackListScan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_EQ(list.Cell(core::colFilename, 3), "");
   EXPECT_EQ(list.Cell(core::colArtist, 9), "");
   EXPECT_EQ(list.RowBackup(core::colFilename, 3), "a3.MP3");
-  EXPECT_EQ(ui.labels[1], "");
-  EXPECT_EQ(ui.labels[5], "2 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::RowNumber], "");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "2 mp3 files");
 }
 
 TEST(TrackListScan, EmptyPathChangesNothing) {
@@ -213,8 +213,8 @@ TEST(TrackListScan, EmptyPathChangesNothing) {
   ScriptedUserInterface ui;
   TTrackList list(ui);
   Scan(list, ui, dir.path());
-  ui.labels[2] = "current artist";
-  ui.progress[4] = 50;
+  ui.labels[core::TLabel::Artist] = "current artist";
+  ui.progress[core::TProgressBar::Restore] = 50;
 
   for (const char* blank : {"", " \t ", "\n"}) {
     SCOPED_TRACE(testing::PrintToString(blank));
@@ -227,12 +227,12 @@ TEST(TrackListScan, EmptyPathChangesNothing) {
     EXPECT_EQ(ui.messages[0].caption, "ERROR - Tessaline v.1.0.");
     EXPECT_EQ(ui.messages[0].buttons, core::TButtons::OK);
     EXPECT_EQ(ui.messages[0].icon, core::TIcon::None);
-    EXPECT_EQ(ui.focus, std::vector<core::TFocusTarget>{core::TFocusTarget::Button2});
+    EXPECT_EQ(ui.focus, std::vector<core::TFocusTarget>{core::TFocusTarget::FolderChooser});
     EXPECT_EQ(list.FoundCount(), 1);
     EXPECT_EQ(list.Cell(core::colFilename, 1), "a.mp3");
-    EXPECT_EQ(ui.labels[2], "current artist");
-    EXPECT_EQ(ui.labels[5], "1 mp3 files");
-    EXPECT_EQ(ui.progress[4], 50);
+    EXPECT_EQ(ui.labels[core::TLabel::Artist], "current artist");
+    EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "1 mp3 files");
+    EXPECT_EQ(ui.progress[core::TProgressBar::Restore], 50);
   }
 }
 
@@ -247,7 +247,7 @@ TEST(TrackListScan, FailedWalkKeepsTheRowsFoundSoFar) {
   EXPECT_EQ(ui.messages[0].caption, "ERROR");
   EXPECT_EQ(ui.messages[0].buttons, core::TButtons::OK);
   EXPECT_EQ(list.FoundCount(), 0);
-  EXPECT_EQ(ui.labels[5], "");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "");
 
   // The root lists, then its subfolder vanishes before the walk reaches it.
   WriteFile(dir / "a.mp3", "x");
@@ -264,7 +264,7 @@ TEST(TrackListScan, FailedWalkKeepsTheRowsFoundSoFar) {
   EXPECT_EQ(ui.messages[0].text, "Error during the search operation !");
   EXPECT_EQ(list.FoundCount(), 2);
   EXPECT_EQ(list.Cell(core::colFilename, 2), "b.mp3");
-  EXPECT_EQ(ui.labels[5], "2 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "2 mp3 files");
   EXPECT_GT(ui.grid_changes, changes);  // the rows are shown behind the message
 }
 
@@ -294,7 +294,7 @@ TEST(TrackListScan, TreeWithoutMp3FilesLeavesTheCountEmpty) {
   Scan(list, ui, dir.path());
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(list.FoundCount(), 0);
-  EXPECT_EQ(ui.labels[5], "");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "");
   EXPECT_EQ(list.Cell(core::colNumber, 1), "");
 }
 
@@ -310,7 +310,7 @@ TEST(TrackListScan, MoreEntriesThanRowsAreCountedButNotLoaded) {
   Scan(list, ui, dir.path());
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(list.FoundCount(), 10001);
-  EXPECT_EQ(ui.labels[5], "10001 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "10001 mp3 files");
   EXPECT_EQ(list.Cell(core::colNumber, 10000), "10000");
   EXPECT_EQ(list.Cell(core::colFilename, 10000), "10000.mp3");
   EXPECT_EQ(list.RowBackup(core::colFilename, 10000), "10000.mp3");
@@ -323,6 +323,6 @@ TEST(TrackListScan, MoreEntriesThanRowsAreCountedButNotLoaded) {
   list.EasyFileSearch1FileFound(extra);
   list.EasyFileSearch1FileFound(extra);
   EXPECT_EQ(list.FoundCount(), 10003);
-  EXPECT_EQ(ui.labels[5], "10003 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "10003 mp3 files");
   EXPECT_EQ(list.Cell(core::colFilename, 10000), "10000.mp3");
 }

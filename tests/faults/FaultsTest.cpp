@@ -208,7 +208,7 @@ TEST_F(Faults, ReadOnlyMountChangesNothingAndACopyIntoItReportsAccessDenied) {
     copy_.Run(core::cmArtistFolderArtistTitle, core::rmRenameDisabled, ro);
     ADD_FAILURE() << "the artist folder was made on a read-only mount";
   } catch (const core::EInOutError& e) {
-    list_.ReportError(e);
+    core::ReportError(ui_, e);
   }
   unchanged();
   ASSERT_EQ(ui_.messages.size(), 5u);
