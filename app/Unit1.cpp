@@ -16,6 +16,7 @@
 
 #include "app/CellText.h"
 #include "app/GroupBoxStyle.h"
+#include "core/CurrentRow.h"
 
 #ifndef TESSALINE_HELP_URL
 #define TESSALINE_HELP_URL ""
@@ -112,7 +113,7 @@ QComboBox* Combo(QGroupBox* box, int x, int y, const char* initial, const QStrin
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), track_list_(*this), grid_model_(track_list_) {
+    : QMainWindow(parent), scan_(track_list_, *this), grid_model_(track_list_) {
   setWindowTitle(QString::fromLatin1(core::AppTitle));
   setFont(WindowFont());
   move(27, 100);
@@ -165,7 +166,8 @@ void TForm1::CreateControls() {
   Edit1->setStatusTip(QStringLiteral("Path to the mp3 files directory"));
   Button2 = Button(client, "Select Path", 320, 12);
   ListBox1 = Place<QListWidget>(client, 936, 8, 49, 25);
-  ListBox1->addItem(QStringLiteral("*.mp3"));
+  for (const std::string& mask : core::TScan::Masks())
+    ListBox1->addItem(QString::fromStdString(mask));
   ListBox1->setVisible(false);
   ListBox1->setEnabled(false);
 
@@ -315,7 +317,7 @@ void TForm1::StringGrid1KeyPress() { ShowCurrentRow(); }
 void TForm1::StringGrid1KeyUp() { ShowCurrentRow(); }
 void TForm1::StringGrid1MouseDown() { ShowCurrentRow(); }
 
-void TForm1::ShowCurrentRow() { track_list_.ShowCurrentRow(StringGrid1->Row()); }
+void TForm1::ShowCurrentRow() { core::ShowCurrentRow(track_list_, *this, StringGrid1->Row()); }
 
 void TForm1::Button2Click() {
   const QString folder =
@@ -323,13 +325,11 @@ void TForm1::Button2Click() {
   if (!folder.isEmpty()) Edit1->setText(folder);
 }
 
-void TForm1::Button1Click() { track_list_.Search(); }
+void TForm1::Button1Click() { scan_.Search(); }
 
-void TForm1::EasyFileSearch1FileFound(const TFileInformations& found) {
-  track_list_.EasyFileSearch1FileFound(found);
-}
+void TForm1::EasyFileSearch1FileFound(const TFileInformations& found) { scan_.FileFound(found); }
 
-void TForm1::Button9Click() { track_list_.PlayMp3(StringGrid1->Row()); }
+void TForm1::Button9Click() { core::PlayRowFile(track_list_, *this, StringGrid1->Row()); }
 
 void TForm1::Contents1Click() { QDesktopServices::openUrl(HelpAddress()); }
 

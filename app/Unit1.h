@@ -3,8 +3,8 @@
 // group box per batch command, Play Mp3 and the help menu. Every control sits at a fixed pixel
 // position; only the grid follows the window's width.
 //
-// The window is the track list's user interface: the list's commands show their messages,
-// labels and progress bars through it.
+// The window is the core's user interface: the scan and the commands over the track list show
+// their messages, labels and progress bars through it.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +25,7 @@
 
 #include "app/StringGrid.h"
 #include "app/StringGridModel.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 #include "core/UserInterface.h"
 
@@ -36,7 +37,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   ~TForm1() override;
 
   core::TTrackList& TrackList() { return track_list_; }
-  TEasyFileSearch& EasyFileSearch1() { return track_list_.EasyFileSearch1(); }
+  core::TScan& Scan() { return scan_; }
+  TEasyFileSearch& EasyFileSearch1() { return scan_.FileSearch(); }
   TStringGridModel& GridModel() { return grid_model_; }
 
   // The window's own controls, all owned by the window.
@@ -187,5 +189,6 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   QSize outer_size_{1000, 600};
   bool shown_ = false;
   core::TTrackList track_list_;
+  core::TScan scan_;
   TStringGridModel grid_model_;
 };

@@ -1,12 +1,13 @@
 #pragma once
-// The track list's user interface on a terminal: questions are answered Yes (running a command
-// is the answer), message boxes are kept for the caller to print, and progress is drawn as a
-// bar on standard error only when standard error is a terminal.
+// The core's user interface on a terminal: questions are answered Yes (running a command is the
+// answer), message boxes are kept for the caller to print, and progress is drawn as a bar on
+// standard error only when standard error is a terminal.
 //
 //   cli::TConsoleInterface ui(isatty(STDERR_FILENO));
-//   core::TTrackList list(ui);
+//   core::TTrackList list;
+//   core::TScan scan(list, ui);
 //   ui.SetPathText(dir);
-//   list.Search();
+//   scan.Search();
 //   for (const std::string& text : ui.Messages()) ...
 
 #include <cstdio>

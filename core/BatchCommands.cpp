@@ -6,24 +6,23 @@
 namespace core {
 
 bool TBatchCommands::Ask(const std::string& caption, const std::string& text) {
-  return list_.UI().MessageBox(text, caption, TButtons::YesNo, TIcon::None) == TAnswer::Yes;
+  return ui_.MessageBox(text, caption, TButtons::YesNo, TIcon::None) == TAnswer::Yes;
 }
 
 void TBatchCommands::Update(TTagKinds tags) {
   UpdatePasses(tags);
-  list_.Search();
+  scan_.Search();
 }
 
 void TBatchCommands::UpdatePasses(TTagKinds tags) {
-  TUserInterface& ui = list_.UI();
   if (tags.ID3v1) {
     const std::int32_t n = list_.FoundCount();
     for (std::int32_t r = 1; r <= n; ++r) {
       const std::string file = list_.FileOfRow(r);
       if (!platform::FileExists(file)) continue;
-      SetID3v1Fields(list_.ID3v1(), list_, r);
-      ui.SetProgress(TProgressBar::Update, ProgressValue(r, n));
-      list_.ID3v1().SaveTag(file);
+      SetID3v1Fields(id3v1_, list_, r);
+      ui_.SetProgress(TProgressBar::Update, ProgressValue(r, n));
+      id3v1_.SaveTag(file);
     }
   }
   if (tags.ID3v2) {
@@ -31,9 +30,9 @@ void TBatchCommands::UpdatePasses(TTagKinds tags) {
     for (std::int32_t r = 1; r <= n; ++r) {
       const std::string file = list_.FileOfRow(r);
       if (!platform::FileExists(file)) continue;
-      SetID3v2Fields(list_.ID3v2(), list_, r);
-      ui.SetProgress(TProgressBar::Update, ProgressValue(r, n));
-      list_.ID3v2().SaveTag(file);
+      SetID3v2Fields(id3v2_, list_, r);
+      ui_.SetProgress(TProgressBar::Update, ProgressValue(r, n));
+      id3v2_.SaveTag(file);
     }
   }
 }
@@ -42,25 +41,24 @@ void TBatchCommands::Remove(TTagKinds tags) {
   if (!tags.ID3v1 && !tags.ID3v2) return;
   if (!Ask("Remove ID3 TAG?", "Are you sure to remove ID3 TAG from mp3 files?")) return;
   RemovePasses(tags);
-  list_.Search();
+  scan_.Search();
 }
 
 void TBatchCommands::RemovePasses(TTagKinds tags) {
-  TUserInterface& ui = list_.UI();
   if (tags.ID3v1) {
     const std::int32_t n = list_.FoundCount();
     for (std::int32_t r = 1; r <= n; ++r) {
       const std::string file = list_.FileOfRow(r);
-      if (platform::FileExists(file)) list_.ID3v1().RemoveTag(file);
-      ui.SetProgress(TProgressBar::Remove, ProgressValue(r, n));
+      if (platform::FileExists(file)) id3v1_.RemoveTag(file);
+      ui_.SetProgress(TProgressBar::Remove, ProgressValue(r, n));
     }
   }
   if (tags.ID3v2) {
     const std::int32_t n = list_.FoundCount();
     for (std::int32_t r = 1; r <= n; ++r) {
       const std::string file = list_.FileOfRow(r);
-      if (platform::FileExists(file)) list_.ID3v2().RemoveTag(file);
-      ui.SetProgress(TProgressBar::Remove, ProgressValue(r, n));
+      if (platform::FileExists(file)) id3v2_.RemoveTag(file);
+      ui_.SetProgress(TProgressBar::Remove, ProgressValue(r, n));
     }
   }
 }
@@ -68,37 +66,34 @@ void TBatchCommands::RemovePasses(TTagKinds tags) {
 void TBatchCommands::Clear(TColumnSet columns) {
   columns &= TagColumns;
   if (columns.none()) return;
-  TUserInterface& ui = list_.UI();
-  ui.SetProgress(TProgressBar::Clear, 0);
+  ui_.SetProgress(TProgressBar::Clear, 0);
   if (!Ask("Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?")) return;
   const std::int32_t n = list_.FoundCount();
   for (std::int32_t r = 1; r <= n; ++r) {
     for (int c = colArtist; c <= colComment; ++c)
       if (columns[c]) list_.SetCell(c, r, std::string());
-    ui.SetProgress(TProgressBar::Clear, ProgressValue(r, n));
+    ui_.SetProgress(TProgressBar::Clear, ProgressValue(r, n));
   }
-  ui.GridChanged();
+  ui_.GridChanged();
 }
 
 void TBatchCommands::PasteToAll(TColumnSet columns, const std::string& text) {
   columns &= TagColumns;
   if (columns.none()) return;
-  TUserInterface& ui = list_.UI();
-  ui.SetProgress(TProgressBar::PasteToAll, 0);
+  ui_.SetProgress(TProgressBar::PasteToAll, 0);
   const std::int32_t n = list_.FoundCount();
   for (std::int32_t r = 1; r <= n; ++r) {
     for (int c = colArtist; c <= colComment; ++c)
       if (columns[c]) list_.SetCell(c, r, text);
-    ui.SetProgress(TProgressBar::PasteToAll, ProgressValue(r, n));
+    ui_.SetProgress(TProgressBar::PasteToAll, ProgressValue(r, n));
   }
-  ui.GridChanged();
+  ui_.GridChanged();
 }
 
 void TBatchCommands::Restore(TColumnSet columns) {
   columns &= TagColumns | PathColumns;
   if (columns.none()) return;
-  TUserInterface& ui = list_.UI();
-  ui.SetProgress(TProgressBar::Restore, 0);
+  ui_.SetProgress(TProgressBar::Restore, 0);
   if (!Ask("Restore ID3 TAG Data?", "Are you sure to restore ID3 TAG Data?")) return;
   const std::int32_t n = list_.FoundCount();
   for (std::int32_t r = 1; r <= n; ++r) {
@@ -106,9 +101,9 @@ void TBatchCommands::Restore(TColumnSet columns) {
     if (r < RowCount)
       for (int c = colArtist; c <= colFilename; ++c)
         if (columns[c]) list_.SetCell(c, r, list_.RowBackup(c, r));
-    ui.SetProgress(TProgressBar::Restore, ProgressValue(r, n));
+    ui_.SetProgress(TProgressBar::Restore, ProgressValue(r, n));
   }
-  ui.GridChanged();
+  ui_.GridChanged();
 }
 
 }  // namespace core

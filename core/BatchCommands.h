@@ -9,16 +9,20 @@
 //   Restore     puts back the chosen columns as the last scan loaded them, after a question.
 //
 // The choices come in as plain arguments, so a window's check boxes and a command line can drive
-// the same code; questions and progress go through the track list's user interface. Each command
-// moves its own progress bar (TProgressBar).
+// the same code; questions and progress go through the user interface. Each command moves its own
+// progress bar (TProgressBar). The commands save and strip tags through tag objects of their own.
 //
-//   core::TBatchCommands commands(list);
+//   core::TBatchCommands commands(list, ui, scan);
 //   commands.Update({.ID3v1 = true, .ID3v2 = true});
 
 #include <bitset>
 #include <string>
 
+#include "core/Scan.h"
 #include "core/TrackList.h"
+#include "core/UserInterface.h"
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
 
 namespace core {
 
@@ -37,7 +41,9 @@ inline const TColumnSet PathColumns{0b111'0000'0000};
 
 class TBatchCommands {
  public:
-  explicit TBatchCommands(TTrackList& list) : list_(list) {}
+  // `scan` is the one Update and Remove end with.
+  TBatchCommands(TTrackList& list, TUserInterface& ui, TScan& scan)
+      : list_(list), ui_(ui), scan_(scan) {}
 
   // Update. For each chosen tag, one pass over the rows whose file exists: sets the tag object's
   // fields from the row, moves its bar, saves the tag (a failed save is passed over). Then runs
@@ -47,7 +53,8 @@ class TBatchCommands {
   void UpdatePasses(TTagKinds tags);
 
   // Remove. Nothing at all when no tag is chosen. Asks first; on Yes, one pass per chosen tag
-  // strips it from every row's file that exists, moving its bar for every row, then runs Search.
+  // strips it from every row's file that exists, moving its bar for every row (a file or not),
+  // then runs Search.
   void Remove(TTagKinds tags);
   // Remove's passes alone: no question and no closing Search.
   void RemovePasses(TTagKinds tags);
@@ -69,6 +76,10 @@ class TBatchCommands {
   bool Ask(const std::string& caption, const std::string& text);
 
   TTrackList& list_;
+  TUserInterface& ui_;
+  TScan& scan_;
+  TID3v1 id3v1_;
+  TID3v2 id3v2_;
 };
 
 }  // namespace core

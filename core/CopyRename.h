@@ -19,7 +19,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/RowWriter.h"
 #include "core/TrackList.h"
+#include "core/UserInterface.h"
 
 namespace core {
 
@@ -51,7 +53,9 @@ class EInOutError : public std::runtime_error {
 
 class TCopyRename {
  public:
-  explicit TCopyRename(TTrackList& list) : list_(list) {}
+  // Questions and progress go through `ui`; rows are written into the files through a row writer
+  // of its own.
+  TCopyRename(const TTrackList& list, TUserInterface& ui) : list_(list), ui_(ui), writer_(list) {}
 
   // The Run button: `copyIndex` and `renameIndex` are the lists' chosen items (-1 for none),
   // `path` the path field's text as it stands. Sets its bar to 0, then runs the chosen copy method
@@ -92,7 +96,9 @@ class TCopyRename {
   void CopyRow(std::int32_t r, std::int32_t n, const std::string& folder, const std::string& name,
                bool samePath);
 
-  TTrackList& list_;
+  const TTrackList& list_;
+  TUserInterface& ui_;
+  TRowWriter writer_;
 };
 
 }  // namespace core

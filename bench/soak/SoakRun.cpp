@@ -20,6 +20,7 @@
 #include <string>
 
 #include "core/BatchCommands.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 
 namespace {
@@ -92,9 +93,10 @@ int main(int argc, char** argv) {
 
   QuietUserInterface ui;
   ui.path = folder;
-  core::TTrackList list(ui);
-  core::TBatchCommands commands(list);
-  list.Search();
+  core::TTrackList list;
+  core::TScan scan(list, ui);
+  core::TBatchCommands commands(list, ui, scan);
+  scan.Search();
   bool ok = list.FoundCount() == files;
   std::printf("%-6s %-7s %8s %5s %10s %10s\n", "round", "command", "seconds", "fds", "rss_kb",
               "peak_kb");

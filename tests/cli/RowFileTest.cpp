@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptedUserInterface.h"
 #include "cli/Escapes.h"
 #include "platform/CodePage.h"
 
@@ -54,8 +53,7 @@ TEST(Escapes, BadEscapesAreNamed) {
 TEST(RowFile, ALineHoldsEveryCellConvertedAndEscapedAndReadsBack) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  testing_support::ScriptedUserInterface ui;
-  core::TTrackList list(ui);
+  core::TTrackList list;
   const std::vector<std::string> cells = {"7", all,    "",   "A\\B", std::string(1, '\0'), "\x80",
                                           "3", "x\ty", "V1", all,    "a\tb\n.mp3"};
   for (int c = 0; c < core::ColCount; ++c) list.SetCell(c, 1, cells[c]);

@@ -83,7 +83,7 @@ class BatchTest : public ::testing::Test {
   std::string File(const std::string& relative) const { return Root() + "/" + relative; }
   void Scan() {
     ui_.path = Root();
-    list_.Search();
+    scan_.Search();
   }
   // The row whose file is `relative`.
   int RowOf(const std::string& relative) const {
@@ -100,8 +100,9 @@ class BatchTest : public ::testing::Test {
 
   TempDir dir_;
   RecordingUserInterface ui_;
-  TTrackList list_{ui_};
-  TBatchCommands commands_{list_};
+  TTrackList list_;
+  core::TScan scan_{list_, ui_};
+  TBatchCommands commands_{list_, ui_, scan_};
 };
 
 }  // namespace
@@ -274,8 +275,9 @@ TEST_F(BatchTest, RemoveMovesItsBarForMissingFilesTooAndNeedsABox) {
 TEST(BatchCommands, WithNoRowsUpdateOnlyScansAndRemoveStillAsks) {
   TempDir dir;
   RecordingUserInterface ui;
-  TTrackList list(ui);
-  TBatchCommands commands(list);
+  TTrackList list;
+  core::TScan scan(list, ui);
+  TBatchCommands commands(list, ui, scan);
   ui.path = dir.path();
   commands.Update({.ID3v1 = true, .ID3v2 = true});
   EXPECT_EQ(ui.grid_changes, 1);
@@ -365,13 +367,14 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
 
 TEST(BatchCommands, RowsBeyondTheGridMoveTheBarsAndNothingElse) {
   RecordingUserInterface ui;
-  TTrackList list(ui);
-  TBatchCommands commands(list);
+  TTrackList list;
+  core::TScan scan(list, ui);
+  TBatchCommands commands(list, ui, scan);
   TFileInformations entry;
   entry.Path = "/nonexistent-tessaline-folder/";
   for (int i = 1; i <= core::LastRow + 3; ++i) {
     entry.Name = std::to_string(i) + ".mp3";
-    list.EasyFileSearch1FileFound(entry);
+    scan.FileFound(entry);
   }
   ASSERT_EQ(list.FoundCount(), 10003);
   list.SetCell(core::colArtist, core::LastRow, "edited");

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "BatchFixtures.h"
+#include "core/Scan.h"
 
 using core::TAnswer;
 using core::TCopyRename;
@@ -93,7 +94,7 @@ class CopyRenameTest : public ::testing::Test {
     ASSERT_EQ(mkdir((Root() + "/b").c_str(), 0755), 0);
     for (int r = 1; r <= kCount; ++r) WriteMp3(Root() + "/" + FileOf(r), "old", "old");
     ui_.path = Root();
-    list_.Search();
+    scan_.Search();
     ASSERT_EQ(list_.FoundCount(), kCount);
     for (int r = 1; r <= kCount; ++r) {
       ASSERT_EQ(list_.FileOfRow(r), Root() + "/" + FileOf(r));
@@ -133,8 +134,9 @@ class CopyRenameTest : public ::testing::Test {
 
   TempDir dir_;
   RecordingUserInterface ui_;
-  TTrackList list_{ui_};
-  TCopyRename run_{list_};
+  TTrackList list_;
+  core::TScan scan_{list_, ui_};
+  TCopyRename run_{list_, ui_};
   Names original_;
   std::string original_bytes_;
 };
