@@ -16,6 +16,7 @@
 //   commands.Update({.ID3v1 = true, .ID3v2 = true});
 
 #include <bitset>
+#include <cstdint>
 #include <string>
 
 #include "core/Scan.h"
@@ -46,7 +47,7 @@ class TBatchCommands {
       : list_(list), ui_(ui), scan_(scan) {}
 
   // Update. For each chosen tag, one pass over the rows whose file exists: sets the tag object's
-  // fields from the row, moves its bar, saves the tag (a failed save is passed over). Then runs
+  // fields from the row, saves the tag (a failed save is passed over), moves its bar. Then runs
   // Search in every case, also when no tag is chosen.
   void Update(TTagKinds tags);
   // Update's passes alone, without the closing Search: for rows that did not come from a scan.
@@ -72,6 +73,22 @@ class TBatchCommands {
   void Restore(TColumnSet columns);
 
  private:
+  // What a pass does to each row's file: save the row into a tag, or strip the tag.
+  enum class TWork : std::uint8_t { Save, Strip };
+  enum class TTag : std::uint8_t { ID3v1, ID3v2 };
+
+  // One pass of `work` per chosen tag, the ID3v1 pass first.
+  void Passes(TWork work, TTagKinds tags);
+  // One pass over rows 1 to FoundCount doing `work` with `tag` to each row's file that exists.
+  // Saving moves the Update bar after each such file; stripping moves the Remove bar after every
+  // row.
+  void Pass(TWork work, TTag tag);
+  // `work` with `tag` to `file`, the file of row `row`. A failed save or strip is passed over.
+  void Apply(TWork work, TTag tag, const std::string& file, int row);
+  // Sets the cells of `columns` in every listed row to textOf(col, row), moving `bar` after each
+  // row, then tells the user interface that the grid changed.
+  template <typename TextOf>
+  void FillColumns(TProgressBar bar, TColumnSet columns, TextOf textOf);
   // A Yes/No question; true only for Yes.
   bool Ask(const std::string& caption, const std::string& text);
 
