@@ -39,10 +39,11 @@ class TScan {
   // a handler of its own.
   TEasyFileSearch& FileSearch() { return file_search_; }
 
-  // Search: trims the path field, then lists every file under it that Masks match, one row per
-  // entry, with the entry's merged tags. An empty path shows a message, moves the focus to the
-  // folder chooser and changes nothing; a walk that fails shows a message after the rows found
-  // up to then. Empties the labels first and tells the user interface that the grid changed.
+  // Search: trims the path field. An empty path shows a message, moves the focus to the folder
+  // chooser and changes nothing. Otherwise empties the labels and the rows, lists every file
+  // under the path that Masks match, one row per entry with the entry's merged tags, and tells
+  // the user interface that the grid changed; a walk that fails shows a message after the rows
+  // found up to then.
   void Search();
   // The search component's found-entry event: counts the entry and, while the grid has room,
   // loads it into the next row; then shows the count in the found-files label.

@@ -1,6 +1,6 @@
 #pragma once
-// A user interface for core tests: records what the track list shows and answers its questions
-// from a script.
+// A user interface for core tests: records what the core's commands show and answers their
+// questions from a script.
 
 #include <deque>
 #include <map>
