@@ -37,7 +37,6 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   ~TForm1() override;
 
   core::TTrackList& TrackList() { return track_list_; }
-  core::TScan& Scan() { return scan_; }
   TEasyFileSearch& EasyFileSearch1() { return scan_.FileSearch(); }
   TStringGridModel& GridModel() { return grid_model_; }
 
