@@ -31,17 +31,17 @@ void TForm1::ConnectBatchCommands() {
 }
 
 void TForm1::Button3Click() {
-  core::TBatchCommands(track_list_)
+  core::TBatchCommands(track_list_, *this, scan_)
       .Update({.ID3v1 = CheckBox1->isChecked(), .ID3v2 = CheckBox2->isChecked()});
 }
 
 void TForm1::Button4Click() {
-  core::TBatchCommands(track_list_)
+  core::TBatchCommands(track_list_, *this, scan_)
       .Remove({.ID3v1 = CheckBox3->isChecked(), .ID3v2 = CheckBox4->isChecked()});
 }
 
 void TForm1::Button5Click() {
-  core::TBatchCommands(track_list_)
+  core::TBatchCommands(track_list_, *this, scan_)
       .Clear(CheckedColumns(
           {CheckBox5, CheckBox6, CheckBox7, CheckBox8, CheckBox9, CheckBox10, CheckBox11}));
 }
@@ -50,18 +50,18 @@ void TForm1::Button6Click() {
   core::TColumnSet columns = CheckedColumns(
       {CheckBox12, CheckBox13, CheckBox14, CheckBox15, CheckBox16, CheckBox17, CheckBox18});
   if (CheckBox19->isChecked()) columns |= core::PathColumns;
-  core::TBatchCommands(track_list_).Restore(columns);
+  core::TBatchCommands(track_list_, *this, scan_).Restore(columns);
 }
 
 void TForm1::Button7Click() {
   // Edit2 holds tag text: it goes into the cells in the code page.
-  core::TBatchCommands(track_list_)
+  core::TBatchCommands(track_list_, *this, scan_)
       .PasteToAll(CheckedColumns({CheckBox20, CheckBox21, CheckBox22, CheckBox23, CheckBox24,
                                   CheckBox25, CheckBox26}),
                   platform::Utf8ToAnsi(Edit2->text().toStdString()));
 }
 
 void TForm1::Button8Click() {
-  core::TCopyRename(track_list_)
+  core::TCopyRename(track_list_, *this)
       .Run(ComboBox1->currentIndex(), ComboBox2->currentIndex(), PathText());
 }

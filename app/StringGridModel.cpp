@@ -1,13 +1,15 @@
 #include "app/StringGridModel.h"
 
-#include <QFile>
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "platform/CodePage.h"
+#include "app/CellText.h"
 
 namespace {
-bool IsFileNameColumn(int col) { return col == core::colPath || col == core::colFilename; }
+// The text of cell (col, row).
+QString TextOfCell(const core::TTrackList& cells, int col, int row) {
+  return CellText(core::CellEncoding(col), cells.Cell(col, row));
+}
 }  // namespace
 
 TStringGridModel::TStringGridModel(core::TTrackList& cells, QObject* parent)
@@ -21,21 +23,10 @@ int TStringGridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : core::ColCount - 1;
 }
 
-QString TStringGridModel::CellText(int col, const std::string& bytes) {
-  if (bytes.empty()) return QString();
-  if (IsFileNameColumn(col)) return QFile::decodeName(QByteArray::fromStdString(bytes));
-  return QString::fromStdString(platform::AnsiToUtf8(bytes));
-}
-
-std::string TStringGridModel::CellBytes(int col, const QString& text) {
-  if (IsFileNameColumn(col)) return QFile::encodeName(text).toStdString();
-  return platform::Utf8ToAnsi(text.toStdString());
-}
-
 QVariant TStringGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
   const int col = index.column() + 1;
-  return CellText(col, cells_.Cell(col, index.row() + 1));
+  return TextOfCell(cells_, col, index.row() + 1);
 }
 
 bool TStringGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -43,8 +34,8 @@ bool TStringGridModel::setData(const QModelIndex& index, const QVariant& value, 
   const int col = index.column() + 1, row = index.row() + 1;
   const QString text = value.toString();
   // Text that reads as it did keeps its bytes, even where the bytes have no exact text form.
-  if (text == CellText(col, cells_.Cell(col, row))) return true;
-  cells_.SetCell(col, row, CellBytes(col, text));
+  if (text == TextOfCell(cells_, col, row)) return true;
+  cells_.SetCell(col, row, CellBytes(core::CellEncoding(col), text));
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
   return true;
 }
@@ -52,7 +43,7 @@ bool TStringGridModel::setData(const QModelIndex& index, const QVariant& value, 
 QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role == Qt::FontRole && orientation == Qt::Vertical && row_number_font_.has_value()) {
     // A row number too wide for its column is drawn in a smaller size of the same face.
-    const QString number = CellText(core::colNumber, cells_.Cell(core::colNumber, section + 1));
+    const QString number = TextOfCell(cells_, core::colNumber, section + 1);
     QFont font = *row_number_font_;
     const int width = QFontMetrics(font).horizontalAdvance(number);
     if (width > row_number_width_ && font.pixelSize() > 0) {
@@ -63,9 +54,9 @@ QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, 
   }
   if (role != Qt::DisplayRole) return QVariant();
   if (orientation == Qt::Horizontal) {
-    return CellText(section + 1, cells_.Cell(section + 1, 0));
+    return TextOfCell(cells_, section + 1, 0);
   }
-  return CellText(core::colNumber, cells_.Cell(core::colNumber, section + 1));
+  return TextOfCell(cells_, core::colNumber, section + 1);
 }
 
 Qt::ItemFlags TStringGridModel::flags(const QModelIndex& index) const {

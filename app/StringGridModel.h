@@ -3,8 +3,8 @@
 //
 // Model row i is grid row i + 1 and model column j grid column j + 1; grid row 0 (the titles)
 // is the horizontal header and grid column 0 (the row numbers) the vertical header, drawn as
-// fixed cells and never edited. Tag columns (Artist to ID3) are Windows-1252 bytes, Path and
-// Filename the file system's own bytes; a cell's bytes change only when its text does.
+// fixed cells and never edited. A cell's text is its bytes read as core::CellEncoding says
+// (CellText.h); a cell's bytes change only when its text does.
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -32,10 +32,6 @@ class TStringGridModel : public QAbstractTableModel {
 
   // The font row numbers are drawn in, and the width they must fit.
   void SetRowNumberFont(const QFont& font, int width);
-
-  // A cell's bytes as text, and text back to a cell's bytes, for grid column `col`.
-  static QString CellText(int col, const std::string& bytes);
-  static std::string CellBytes(int col, const QString& text);
 
  private:
   core::TTrackList& cells_;

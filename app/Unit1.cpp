@@ -14,8 +14,9 @@
 #include <QStyle>
 #include <cmath>
 
+#include "app/CellText.h"
 #include "app/GroupBoxStyle.h"
-#include "platform/CodePage.h"
+#include "core/CurrentRow.h"
 
 #ifndef TESSALINE_HELP_URL
 #define TESSALINE_HELP_URL ""
@@ -112,7 +113,7 @@ QComboBox* Combo(QGroupBox* box, int x, int y, const char* initial, const QStrin
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), track_list_(*this), grid_model_(track_list_) {
+    : QMainWindow(parent), scan_(track_list_, *this), grid_model_(track_list_) {
   setWindowTitle(QString::fromLatin1(core::AppTitle));
   setFont(WindowFont());
   move(27, 100);
@@ -165,7 +166,8 @@ void TForm1::CreateControls() {
   Edit1->setStatusTip(QStringLiteral("Path to the mp3 files directory"));
   Button2 = Button(client, "Select Path", 320, 12);
   ListBox1 = Place<QListWidget>(client, 936, 8, 49, 25);
-  ListBox1->addItem(QStringLiteral("*.mp3"));
+  for (const std::string& mask : core::TScan::Masks())
+    ListBox1->addItem(QString::fromStdString(mask));
   ListBox1->setVisible(false);
   ListBox1->setEnabled(false);
 
@@ -315,7 +317,7 @@ void TForm1::StringGrid1KeyPress() { ShowCurrentRow(); }
 void TForm1::StringGrid1KeyUp() { ShowCurrentRow(); }
 void TForm1::StringGrid1MouseDown() { ShowCurrentRow(); }
 
-void TForm1::ShowCurrentRow() { track_list_.ShowCurrentRow(StringGrid1->Row()); }
+void TForm1::ShowCurrentRow() { core::ShowCurrentRow(track_list_, *this, StringGrid1->Row()); }
 
 void TForm1::Button2Click() {
   const QString folder =
@@ -323,13 +325,11 @@ void TForm1::Button2Click() {
   if (!folder.isEmpty()) Edit1->setText(folder);
 }
 
-void TForm1::Button1Click() { track_list_.Search(); }
+void TForm1::Button1Click() { scan_.Search(); }
 
-void TForm1::EasyFileSearch1FileFound(const TFileInformations& found) {
-  track_list_.EasyFileSearch1FileFound(found);
-}
+void TForm1::EasyFileSearch1FileFound(const TFileInformations& found) { scan_.FileFound(found); }
 
-void TForm1::Button9Click() { track_list_.PlayMp3(StringGrid1->Row()); }
+void TForm1::Button9Click() { core::PlayRowFile(track_list_, *this, StringGrid1->Row()); }
 
 void TForm1::Contents1Click() { QDesktopServices::openUrl(HelpAddress()); }
 
@@ -367,40 +367,62 @@ core::TAnswer TForm1::MessageBox(const std::string& text, const std::string& cap
 
 void TForm1::FocusControl(core::TFocusTarget target) {
   switch (target) {
-    case core::TFocusTarget::Button2:
+    case core::TFocusTarget::FolderChooser:
       Button2->setFocus();
       break;
   }
 }
 
-void TForm1::SetLabel(int label, const std::string& text) {
-  if (label < 1 || label > 5) return;
-  pending_labels_[label] = text;
+QLabel* TForm1::LabelOf(core::TLabel label) const {
+  switch (label) {
+    case core::TLabel::RowNumber:
+      return Label1;
+    case core::TLabel::Artist:
+      return Label2;
+    case core::TLabel::Title:
+      return Label3;
+    case core::TLabel::FileName:
+      return Label4;
+    case core::TLabel::FoundCount:
+      break;
+  }
+  return Label5;
+}
+
+void TForm1::SetLabel(core::TLabel label, const std::string& text) {
+  pending_labels_[static_cast<int>(label)] = text;
   if (!defer_labels_) ShowLabels();
 }
 
 void TForm1::ShowLabels() {
-  QLabel* const labels[] = {nullptr, Label1, Label2, Label3, Label4, Label5};
-  for (int label = 1; label <= 5; ++label) {
-    std::optional<std::string>& text = pending_labels_[label];
+  for (int i = 0; i < core::LabelCount; ++i) {
+    std::optional<std::string>& text = pending_labels_[i];
     if (!text) continue;
-    QString shown;
-    if (label == 2 || label == 3)
-      shown = QString::fromStdString(platform::AnsiToUtf8(*text));
-    else if (label == 4)
-      shown = QFile::decodeName(QByteArray::fromStdString(*text));
-    else
-      shown = QString::fromLatin1(*text);
-    labels[label]->setText(shown);
+    const auto label = static_cast<core::TLabel>(i);
+    LabelOf(label)->setText(CellText(core::LabelEncoding(label), *text));
     text.reset();
   }
 }
 
-void TForm1::SetProgress(int bar, int position) {
-  QProgressBar* const bars[] = {nullptr,      ProgressBar1, ProgressBar2, ProgressBar3,
-                                ProgressBar4, ProgressBar5, ProgressBar6};
-  if (bar >= 1 && bar <= 6) bars[bar]->setValue(position);
+QProgressBar* TForm1::BarOf(core::TProgressBar bar) const {
+  switch (bar) {
+    case core::TProgressBar::Update:
+      return ProgressBar1;
+    case core::TProgressBar::Remove:
+      return ProgressBar2;
+    case core::TProgressBar::Clear:
+      return ProgressBar3;
+    case core::TProgressBar::Restore:
+      return ProgressBar4;
+    case core::TProgressBar::PasteToAll:
+      return ProgressBar5;
+    case core::TProgressBar::CopyRename:
+      break;
+  }
+  return ProgressBar6;
 }
+
+void TForm1::SetProgress(core::TProgressBar bar, int position) { BarOf(bar)->setValue(position); }
 
 std::string TForm1::PathText() const { return QFile::encodeName(Edit1->text()).toStdString(); }
 

@@ -3,8 +3,8 @@
 // group box per batch command, Play Mp3 and the help menu. Every control sits at a fixed pixel
 // position; only the grid follows the window's width.
 //
-// The window is the track list's user interface: the list's commands show their messages,
-// labels and progress bars through it.
+// The window is the core's user interface: the scan and the commands over the track list show
+// their messages, labels and progress bars through it.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +25,7 @@
 
 #include "app/StringGrid.h"
 #include "app/StringGridModel.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 #include "core/UserInterface.h"
 
@@ -36,7 +37,7 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   ~TForm1() override;
 
   core::TTrackList& TrackList() { return track_list_; }
-  TEasyFileSearch& EasyFileSearch1() { return track_list_.EasyFileSearch1(); }
+  TEasyFileSearch& EasyFileSearch1() { return scan_.FileSearch(); }
   TStringGridModel& GridModel() { return grid_model_; }
 
   // The window's own controls, all owned by the window.
@@ -148,7 +149,7 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
       command();
     } catch (const std::exception& error) {
       ShowLabels();
-      track_list_.ReportError(error);
+      core::ReportError(*this, error);
     }
     ShowLabels();
     defer_labels_ = outer;
@@ -158,8 +159,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   core::TAnswer MessageBox(const std::string& text, const std::string& caption,
                            core::TButtons buttons, core::TIcon icon) override;
   void FocusControl(core::TFocusTarget target) override;
-  void SetLabel(int label, const std::string& text) override;
-  void SetProgress(int bar, int position) override;
+  void SetLabel(core::TLabel label, const std::string& text) override;
+  void SetProgress(core::TProgressBar bar, int position) override;
   std::string PathText() const override;
   void SetPathText(const std::string& text) override;
   void ShellOpen(const std::string& file) override;
@@ -174,15 +175,19 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void CreateControls();
   // Binds Button3 to Button8 to their handlers.
   void ConnectBatchCommands();
-  // Puts the label texts set since the last call into Label1 to Label5.
+  // The widgets that show each label and bar.
+  QLabel* LabelOf(core::TLabel label) const;
+  QProgressBar* BarOf(core::TProgressBar bar) const;
+  // Puts the label texts set since the last call into their labels.
   void ShowLabels();
 
   bool defer_labels_ = false;
-  std::optional<std::string> pending_labels_[6];
+  std::optional<std::string> pending_labels_[core::LabelCount];
 
   // The outer size the window was created with, then the one last seen.
   QSize outer_size_{1000, 600};
   bool shown_ = false;
   core::TTrackList track_list_;
+  core::TScan scan_;
   TStringGridModel grid_model_;
 };

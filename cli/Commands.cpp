@@ -12,6 +12,7 @@
 #include "cli/RowFile.h"
 #include "core/BatchCommands.h"
 #include "core/CopyRename.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 
 namespace cli {
@@ -54,7 +55,7 @@ class TRunner {
  public:
   TRunner(const TCommand& command, TConsoleInterface& ui, core::TTrackList& list, std::FILE* out,
           std::FILE* err)
-      : command_(command), ui_(ui), out_(out), err_(err), list_(list) {}
+      : command_(command), ui_(ui), out_(out), err_(err), list_(list), scan_(list, ui) {}
 
   int Run() {
     switch (command_.kind) {
@@ -83,7 +84,7 @@ class TRunner {
   // and the status returned.
   int Search(bool printRows) {
     ui_.SetPathText(command_.dir);
-    list_.Search();
+    scan_.Search();
     ui_.EraseProgress();
     // Search empties a blank path field before it refuses it, and then lists nothing.
     const bool refused = ui_.PathText().empty();
@@ -108,7 +109,7 @@ class TRunner {
     std::fwrite(text.data(), 1, text.size(), out_);
     const int status = Flushed();
     if (status == ExitDone && list_.FoundCount() > core::LastRow)
-      PrintLine(err_, core::TTrackList::FoundText(list_.FoundCount()) + ": only the first " +
+      PrintLine(err_, core::TScan::FoundText(list_.FoundCount()) + ": only the first " +
                           std::to_string(core::LastRow) + " are listed");
     return status;
   }
@@ -145,13 +146,16 @@ class TRunner {
     std::vector<core::TTrackList::TRow> rows;
     if (!ReadRows(rows)) return ExitUsage;
     list_.SetRows(rows);
-    core::TBatchCommands(list_).UpdatePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
+    ui_.GridChanged();
+    core::TBatchCommands(list_, ui_, scan_)
+        .UpdatePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
     return ExitDone;
   }
 
   int Strip() {
     if (const int status = Search(false); status != ExitDone) return status;
-    core::TBatchCommands(list_).RemovePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
+    core::TBatchCommands(list_, ui_, scan_)
+        .RemovePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
     return ExitDone;
   }
 
@@ -161,19 +165,21 @@ class TRunner {
       if (!ReadRows(rows)) return ExitUsage;
       // A blank folder is refused as a scan refuses it; otherwise the path field holds it as a
       // scan would have left it, trimmed.
-      if (core::TTrackList::Trim(command_.dir).empty()) return Search(false);
-      ui_.SetPathText(core::TTrackList::Trim(command_.dir));
+      if (core::TScan::Trim(command_.dir).empty()) return Search(false);
+      ui_.SetPathText(core::TScan::Trim(command_.dir));
       list_.SetRows(rows);
+      ui_.GridChanged();
     } else if (const int status = Search(false); status != ExitDone) {
       return status;
     }
     const bool copy = command_.kind == TCommandKind::Copy;
     try {
-      core::TCopyRename(list_).Run(copy ? command_.method : core::cmCopyingDisabled,
-                                   copy ? core::rmNoneChosen : command_.method, ui_.PathText());
+      core::TCopyRename(list_, ui_)
+          .Run(copy ? command_.method : core::cmCopyingDisabled,
+               copy ? core::rmNoneChosen : command_.method, ui_.PathText());
     } catch (const core::EInOutError& error) {
       ui_.EraseProgress();
-      PrintLine(err_, core::TTrackList::ErrorReportText(error.what()));
+      PrintLine(err_, core::ErrorReportText(error.what()));
       return ExitFailed;
     }
     return ExitDone;
@@ -184,6 +190,7 @@ class TRunner {
   std::FILE* out_;
   std::FILE* err_;
   core::TTrackList& list_;
+  core::TScan scan_;
 };
 
 }  // namespace

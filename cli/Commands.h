@@ -23,8 +23,8 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed = 1;  // the walk, a folder creation or the output failed
 inline constexpr int ExitUsage = 2;   // bad command line or row file; nothing touched
 
-// Runs `command` over `list` (made with `ui`) and returns the exit status. Rows go to `out`,
-// messages to `err`, one line each; progress goes through `ui`.
+// Runs `command` over `list` and returns the exit status. Rows go to `out`, messages to `err`,
+// one line each; questions and progress go through `ui`.
 int RunCommand(const TCommand& command, TConsoleInterface& ui, core::TTrackList& list,
                std::FILE* out, std::FILE* err);
 

@@ -21,13 +21,12 @@ core::TAnswer TConsoleInterface::MessageBox(const std::string& text, const std::
   return core::TAnswer::OK;
 }
 
-void TConsoleInterface::SetLabel(int label, const std::string& text) {
-  // Label 5 counts the files a scan has found.
-  if (label != 5 || !draw_ || text.empty()) return;
+void TConsoleInterface::SetLabel(core::TLabel label, const std::string& text) {
+  if (label != core::TLabel::FoundCount || !draw_ || text.empty()) return;
   if (label_updates_++ % kLabelStride == 0) Draw(text);
 }
 
-void TConsoleInterface::SetProgress(int, int position) {
+void TConsoleInterface::SetProgress(core::TProgressBar, int position) {
   if (!draw_ || position == last_position_) return;
   last_position_ = position;
   const int filled = position * kBarWidth / 100;

@@ -1,12 +1,13 @@
 #pragma once
-// The track list's user interface on a terminal: questions are answered Yes (running a command
-// is the answer), message boxes are kept for the caller to print, and progress is drawn as a
-// bar on standard error only when standard error is a terminal.
+// The core's user interface on a terminal: questions are answered Yes (running a command is the
+// answer), message boxes are kept for the caller to print, and progress is drawn as a bar on
+// standard error only when standard error is a terminal.
 //
 //   cli::TConsoleInterface ui(isatty(STDERR_FILENO));
-//   core::TTrackList list(ui);
+//   core::TTrackList list;
+//   core::TScan scan(list, ui);
 //   ui.SetPathText(dir);
-//   list.Search();
+//   scan.Search();
 //   for (const std::string& text : ui.Messages()) ...
 
 #include <cstdio>
@@ -26,8 +27,8 @@ class TConsoleInterface : public core::TUserInterface {
   core::TAnswer MessageBox(const std::string& text, const std::string& caption,
                            core::TButtons buttons, core::TIcon icon) override;
   void FocusControl(core::TFocusTarget) override {}
-  void SetLabel(int label, const std::string& text) override;
-  void SetProgress(int bar, int position) override;
+  void SetLabel(core::TLabel label, const std::string& text) override;
+  void SetProgress(core::TProgressBar bar, int position) override;
   std::string PathText() const override { return path_; }
   void SetPathText(const std::string& text) override { path_ = text; }
   void ShellOpen(const std::string&) override {}

@@ -10,8 +10,8 @@ namespace cli {
 
 namespace {
 
-// Columns 0 to 8 hold code-page text; Path and Filename hold bytes.
-bool IsTextColumn(int col) { return col < core::colPath; }
+// Text cells go out as UTF-8 and are read back from it; file-system bytes go as they are.
+bool IsTextColumn(int col) { return core::CellEncoding(col) != core::TCellEncoding::FileSystem; }
 
 // The column's title in the header line.
 std::string ColumnName(int col) { return col == 0 ? "#" : core::ColumnTitles[col]; }

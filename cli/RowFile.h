@@ -6,9 +6,10 @@
 //   1<TAB>Abba<TAB>SOS<TAB>...<TAB>/music/abba/<TAB>sos.mp3    rows 1, 2, ... in order
 //
 // Each line holds the 11 cells of columns 0 to 10 separated by tabs and ends in a newline (a
-// carriage return before it is allowed). Columns 0 to 8 are UTF-8 text, held by the grid in
-// Windows-1252; Path and Filename are the file system's bytes, unconverted. Every cell is
-// escaped (see Escapes.h), so no cell can break its line.
+// carriage return before it is allowed). Text cells (core::CellEncoding Ascii and CodePage,
+// columns 0 to 8) are UTF-8, held by the grid in Windows-1252; FileSystem cells (Path and
+// Filename) are the file system's bytes, unconverted. Every cell is escaped (see Escapes.h), so
+// no cell can break its line.
 
 #include <cstddef>
 #include <string>

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     // The list lives as long as the process: after a scan it holds some 200 000 cells, and
     // freeing them one by one just before the process ends would only cost time. The pointer
     // keeps it reachable, so leak checkers do not report it.
-    static core::TTrackList* const list = new core::TTrackList(ui);
+    static core::TTrackList* const list = new core::TTrackList;
     return cli::RunCommand(command, ui, *list, stdout, stderr);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessaline-cli: %s\n", e.what());

@@ -9,25 +9,23 @@
 //   Restore     puts back the chosen columns as the last scan loaded them, after a question.
 //
 // The choices come in as plain arguments, so a window's check boxes and a command line can drive
-// the same code; questions and progress go through the track list's user interface. Each command
-// moves its own progress bar: Update 1, Remove 2, Clear 3, Restore 4, Paste To All 5.
+// the same code; questions and progress go through the user interface. Each command moves its own
+// progress bar (TProgressBar). The commands save and strip tags through tag objects of their own.
 //
-//   core::TBatchCommands commands(list);
+//   core::TBatchCommands commands(list, ui, scan);
 //   commands.Update({.ID3v1 = true, .ID3v2 = true});
 
 #include <bitset>
+#include <cstdint>
 #include <string>
 
+#include "core/Scan.h"
 #include "core/TrackList.h"
+#include "core/UserInterface.h"
+#include "tags/ID3v1.h"
+#include "tags/ID3v2.h"
 
 namespace core {
-
-// Progress bars of the batch commands.
-inline constexpr int UpdateBar = 1;
-inline constexpr int RemoveBar = 2;
-inline constexpr int ClearBar = 3;
-inline constexpr int RestoreBar = 4;
-inline constexpr int PasteBar = 5;
 
 // The tags Update and Remove work on.
 struct TTagKinds {
@@ -44,38 +42,61 @@ inline const TColumnSet PathColumns{0b111'0000'0000};
 
 class TBatchCommands {
  public:
-  explicit TBatchCommands(TTrackList& list) : list_(list) {}
+  // `scan` is the one Update and Remove end with.
+  TBatchCommands(TTrackList& list, TUserInterface& ui, TScan& scan)
+      : list_(list), ui_(ui), scan_(scan) {}
 
   // Update. For each chosen tag, one pass over the rows whose file exists: sets the tag object's
-  // fields from the row, moves bar 1, saves the tag (a failed save is passed over). Then runs
+  // fields from the row, saves the tag (a failed save is passed over), moves its bar. Then runs
   // Search in every case, also when no tag is chosen.
   void Update(TTagKinds tags);
   // Update's passes alone, without the closing Search: for rows that did not come from a scan.
   void UpdatePasses(TTagKinds tags);
 
   // Remove. Nothing at all when no tag is chosen. Asks first; on Yes, one pass per chosen tag
-  // strips it from every row's file that exists, moving bar 2 for every row, then runs Search.
+  // strips it from every row's file that exists, moving its bar for every row (a file or not),
+  // then runs Search.
   void Remove(TTagKinds tags);
   // Remove's passes alone: no question and no closing Search.
   void RemovePasses(TTagKinds tags);
 
-  // Clear. Nothing when `columns` holds no tag column; else sets bar 3 to 0, asks, and on Yes
+  // Clear. Nothing when `columns` holds no tag column; else sets its bar to 0, asks, and on Yes
   // empties those columns in every row.
   void Clear(TColumnSet columns);
 
-  // Paste To All. Nothing when `columns` holds no tag column; else sets bar 5 to 0 and puts
+  // Paste To All. Nothing when `columns` holds no tag column; else sets its bar to 0 and puts
   // `text` (code-page bytes, unchanged) into those columns of every row. No question.
   void PasteToAll(TColumnSet columns, const std::string& text);
 
-  // Restore. Nothing when `columns` holds none of columns 1 to 10; else sets bar 4 to 0, asks,
+  // Restore. Nothing when `columns` holds none of columns 1 to 10; else sets its bar to 0, asks,
   // and on Yes sets those cells of every row from the row's scan-time copy.
   void Restore(TColumnSet columns);
 
  private:
+  // What a pass does to each row's file: save the row into a tag, or strip the tag.
+  enum class TWork : std::uint8_t { Save, Strip };
+  enum class TTag : std::uint8_t { ID3v1, ID3v2 };
+
+  // One pass of `work` per chosen tag, the ID3v1 pass first.
+  void Passes(TWork work, TTagKinds tags);
+  // One pass over rows 1 to FoundCount doing `work` with `tag` to each row's file that exists.
+  // Saving moves the Update bar after each such file; stripping moves the Remove bar after every
+  // row.
+  void Pass(TWork work, TTag tag);
+  // `work` with `tag` to `file`, the file of row `row`. A failed save or strip is passed over.
+  void Apply(TWork work, TTag tag, const std::string& file, int row);
+  // Sets the cells of `columns` in every listed row to textOf(col, row), moving `bar` after each
+  // row, then tells the user interface that the grid changed.
+  template <typename TextOf>
+  void FillColumns(TProgressBar bar, TColumnSet columns, TextOf textOf);
   // A Yes/No question; true only for Yes.
   bool Ask(const std::string& caption, const std::string& text);
 
   TTrackList& list_;
+  TUserInterface& ui_;
+  TScan& scan_;
+  TID3v1 id3v1_;
+  TID3v2 id3v2_;
 };
 
 }  // namespace core

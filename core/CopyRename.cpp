@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/RowWriter.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/ShellCopy.h"
@@ -100,16 +99,16 @@ bool TCopyRename::ShellCopyFile(const std::string& source, const std::string& fo
 
 bool TCopyRename::Ask(TCopyMethod method) {
   const TQuestion& q = kCopyQuestions[method];
-  return list_.UI().MessageBox(q.text, q.caption, TButtons::YesNo, TIcon::None) == TAnswer::Yes;
+  return ui_.MessageBox(q.text, q.caption, TButtons::YesNo, TIcon::None) == TAnswer::Yes;
 }
 
 bool TCopyRename::Ask(TRenameMethod method) {
   const TQuestion& q = kRenameQuestions[method];
-  return list_.UI().MessageBox(q.text, q.caption, TButtons::YesNo, TIcon::None) == TAnswer::Yes;
+  return ui_.MessageBox(q.text, q.caption, TButtons::YesNo, TIcon::None) == TAnswer::Yes;
 }
 
 void TCopyRename::Run(int copyIndex, int renameIndex, const std::string& path) {
-  list_.UI().SetProgress(RunBar, 0);
+  ui_.SetProgress(TProgressBar::CopyRename, 0);
   if (copyIndex < 1 && renameIndex < 1) return;
   if (copyIndex >= cmArtistTitle && copyIndex <= cmFileNumber) {
     const auto method = static_cast<TCopyMethod>(copyIndex);
@@ -172,10 +171,10 @@ void TCopyRename::CopyRow(std::int32_t r, std::int32_t n, const std::string& fol
   ShellCopyFile(source, folder);
   // A failed copy leaves nothing to tag or rename.
   if (platform::FileExists(copy)) {
-    WriteRowTags(list_, copy, r);
+    writer_.Write(copy, r);
     platform::MoveFileNoReplace(copy, folder + name);
   }
-  list_.UI().SetProgress(RunBar, TTrackList::ProgressValue(r, n));
+  ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
 }
 
 void TCopyRename::RenameFiles(TRenameMethod method) {
@@ -184,12 +183,12 @@ void TCopyRename::RenameFiles(TRenameMethod method) {
   for (std::int32_t r = 1; r <= n; ++r) {
     const std::string source = list_.FileOfRow(r);
     if (!platform::FileExists(source)) continue;
-    WriteRowTags(list_, source, r);
+    writer_.Write(source, r);
     const std::string name = method == rmFileNumber ? NumberName(r)
                                                     : ArtistTitleName(list_.Cell(colArtist, r),
                                                                       list_.Cell(colTitle, r), r);
     platform::MoveFileNoReplace(source, list_.Cell(colPath, r) + name);
-    list_.UI().SetProgress(RunBar, TTrackList::ProgressValue(r, n));
+    ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
   }
 }
 

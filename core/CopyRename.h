@@ -13,17 +13,17 @@
 // A rename never replaces a file: when the new name is taken the file keeps its old one, so two
 // rows with the same artist and title leave one file renamed and the other as it was. Rows that
 // fail a test (a missing file, no destination folder, a copy already there) are passed over
-// silently, and the progress bar (bar 6) does not move for them.
+// silently, and the progress bar (TProgressBar::CopyRename) does not move for them.
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
+#include "core/RowWriter.h"
 #include "core/TrackList.h"
+#include "core/UserInterface.h"
 
 namespace core {
-
-inline constexpr int RunBar = 6;
 
 // The copy list's items.
 enum TCopyMethod : int {
@@ -53,10 +53,12 @@ class EInOutError : public std::runtime_error {
 
 class TCopyRename {
  public:
-  explicit TCopyRename(TTrackList& list) : list_(list) {}
+  // Questions and progress go through `ui`; rows are written into the files through a row writer
+  // of its own.
+  TCopyRename(const TTrackList& list, TUserInterface& ui) : list_(list), ui_(ui), writer_(list) {}
 
   // The Run button: `copyIndex` and `renameIndex` are the lists' chosen items (-1 for none),
-  // `path` the path field's text as it stands. Sets bar 6 to 0, then runs the chosen copy method
+  // `path` the path field's text as it stands. Sets its bar to 0, then runs the chosen copy method
   // after its question; renaming runs, after its own question, only when "Copying disabled" is
   // the copy list's choice. Throws EInOutError when an artist folder cannot be created; the
   // rows done before stay done.
@@ -94,7 +96,9 @@ class TCopyRename {
   void CopyRow(std::int32_t r, std::int32_t n, const std::string& folder, const std::string& name,
                bool samePath);
 
-  TTrackList& list_;
+  const TTrackList& list_;
+  TUserInterface& ui_;
+  TRowWriter writer_;
 };
 
 }  // namespace core

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/TrackList.h"
 #include "platform/File.h"
 
 namespace core {
@@ -83,14 +82,14 @@ void SetID3v2Fields(TID3v2& tag, const TTrackList& list, int row) {
   tag.SetComment(list.Cell(colComment, row));
 }
 
-void WriteRowTags(TTrackList& list, const std::string& fileName, int row) {
+void TRowWriter::Write(const std::string& fileName, int row) {
   if (platform::FileExists(fileName)) {
-    SetID3v1Fields(list.ID3v1(), list, row);
-    list.ID3v1().SaveTag(fileName);
+    SetID3v1Fields(id3v1_, list_, row);
+    id3v1_.SaveTag(fileName);
   }
   if (!platform::FileExists(fileName)) return;
-  SetID3v2Fields(list.ID3v2(), list, row);
-  list.ID3v2().SaveTag(fileName);
+  SetID3v2Fields(id3v2_, list_, row);
+  id3v2_.SaveTag(fileName);
 }
 
 }  // namespace core

@@ -2,17 +2,19 @@
 // Writing one grid row into the tags of a file, and the field rules that Update shares with it:
 // ID3v1 texts cut to the trailer's widths, the genre name turned back into its code, and the
 // Track cell read as a whole number.
+//
+//   core::TRowWriter writer(list);
+//   writer.Write("/music/a.mp3", 3);  // row 3 into both tags of the file
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "core/TrackList.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 
 namespace core {
-
-class TTrackList;
 
 // The first `count` bytes of `text`, or all of it when it is shorter.
 std::string FirstChars(const std::string& text, std::size_t count);
@@ -38,9 +40,21 @@ void SetID3v1Fields(TID3v1& tag, const TTrackList& list, int row);
 // its text.
 void SetID3v2Fields(TID3v2& tag, const TTrackList& list, int row);
 
-// Writes row `row` into both tags of `fileName`, the ID3v1 tag first. Each half runs only when
-// `fileName` names an existing file (a folder does not count) at that moment. A failed save is
-// not reported: the codecs leave the file as it was.
-void WriteRowTags(TTrackList& list, const std::string& fileName, int row);
+// Writes rows of a track list into files through tag objects of its own, which keep their
+// storage from one row to the next.
+class TRowWriter {
+ public:
+  explicit TRowWriter(const TTrackList& list) : list_(list) {}
+
+  // Writes row `row` into both tags of `fileName`, the ID3v1 tag first. Each half runs only when
+  // `fileName` names an existing file (a folder does not count) at that moment. A failed save is
+  // not reported: the codecs leave the file as it was.
+  void Write(const std::string& fileName, int row);
+
+ private:
+  const TTrackList& list_;
+  TID3v1 id3v1_;
+  TID3v2 id3v2_;
+};
 
 }  // namespace core

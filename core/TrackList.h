@@ -1,80 +1,36 @@
 #pragma once
-// The track list without a window: the grid's cells, the scan that fills them, the scan-time copy
-// of every row, and the two tag objects every command reads and writes through.
+// The track list: the grid's cells, the number of files the last scan found, and the scan-time
+// copy of every row (the backup Restore reads). It holds text only: no file, tag or window;
+// the commands (Scan.h, BatchCommands.h, CopyRename.h) fill and read it.
 //
-// The grid has 11 columns and 10001 rows: row 0 holds the column titles, rows 1 to 10000 one file
-// each. Column 0 holds the row number; a row's file is its Path cell followed directly by its
-// Filename cell. Cells are byte strings: tag columns in Windows-1252, Path and Filename in the
-// file system's own bytes.
+// The grid has 11 columns (Columns.h) and 10001 rows: row 0 holds the column titles, rows 1 to
+// 10000 one file each. Column 0 holds the row number; a row's file is its Path cell followed
+// directly by its Filename cell. Cells are byte strings, held as CellEncoding says.
+//
+// Rows are made when first written, in order, in room set aside once, so a row never moves; a
+// row not made yet reads as empty. A backup slot stands for its row until the row changes, and
+// only then takes a copy of it.
 
 #include <array>
 #include <cstdint>
-#include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "core/UserInterface.h"
-#include "platform/File.h"
-#include "search/EasyFileSearch.h"
-#include "tags/ID3v1.h"
-#include "tags/ID3v2.h"
+#include "core/Columns.h"
 
 namespace core {
 
-inline constexpr char AppTitle[] = "Tessaline v.1.0.";
-
-inline constexpr int ColCount = 11;
 inline constexpr int RowCount = 10001;  // title row and 10000 data rows
 inline constexpr int LastRow = RowCount - 1;
 inline constexpr int BackupSlots = 10002;  // slots 0 to 10001; slot 0 is never written
 
-enum TColumn : int {
-  colNumber = 0,
-  colArtist = 1,
-  colTitle = 2,
-  colAlbum = 3,
-  colYear = 4,
-  colGenre = 5,
-  colTrack = 6,
-  colComment = 7,
-  colID3 = 8,
-  colPath = 9,
-  colFilename = 10,
-};
-
-// Row 0 texts and the widths the window gives the columns when it opens.
-extern const char* const ColumnTitles[ColCount];
-extern const int ColumnWidths[ColCount];
-
 class TTrackList {
  public:
-  explicit TTrackList(TUserInterface& ui);
+  TTrackList();
   TTrackList(const TTrackList&) = delete;
   TTrackList& operator=(const TTrackList&) = delete;
-
-  TUserInterface& UI() const { return ui_; }
-
-  // The two tag objects every command loads and saves through, and the search component.
-  TID3v1& ID3v1() { return id3v1_; }
-  TID3v2& ID3v2() { return id3v2_; }
-  TEasyFileSearch& EasyFileSearch1() { return easy_file_search_; }
-
-  // The masks of a scan: the one item of the window's hidden list box.
-  static const std::vector<std::string>& ListBox1Items();
-
-  // Search: trims the path field, then lists every "*.mp3" under it, one row per entry, with
-  // the entry's merged tags. An empty path shows a message and changes nothing; a walk that
-  // fails shows a message after the rows found up to then.
-  void Search();
-  // The search component's found-entry event: counts the entry and, while the grid has room,
-  // loads it into the next row, copies the row into the backup and updates the found label.
-  void EasyFileSearch1FileFound(const TFileInformations& found);
-
-  // Fills the tag columns of one row (cells 0 to 10, in column order) from the tags a row's
-  // file holds. `v1Read` and `v2Read` tell whether LoadTag could read the file.
-  static void MergeTags(std::span<std::string, ColCount> row, bool v1Read, const TID3v1& v1,
-                        bool v2Read, const TID3v2& v2);
 
   // Cell (col, row). Outside the grid (a row above 10000, say) a cell reads as the empty text and
   // a write to it is dropped.
@@ -82,12 +38,6 @@ class TTrackList {
   void SetCell(int col, int row, std::string text);
   // The row's file: its Path cell followed directly by its Filename cell.
   std::string FileOfRow(int row) const;
-
-  // Fills the grid from rows read elsewhere instead of a scan: `rows[i]` becomes row i + 1 (all
-  // 11 cells), every later row is emptied, FoundCount becomes the number of rows and each row is
-  // copied into the backup as a scan would copy it. At most 10000 rows: the rest are dropped.
-  using TRow = std::array<std::string, ColCount>;
-  void SetRows(std::span<const TRow> rows);
 
   // Files the last scan reported; may exceed the 10000 rows.
   std::int32_t FoundCount() const { return found_count_; }
@@ -97,31 +47,22 @@ class TTrackList {
   // writes while it needs the text takes a copy first.
   const std::string& RowBackup(int col, int slot) const;
 
-  // Play Mp3: opens the row's file with the desktop's program for it; nothing when no file of
-  // that name exists (a folder does not count).
-  void PlayMp3(int row);
+  // Starts a new list: empties columns 0 to 10 of every data row (row 0 keeps its titles) and
+  // sets FoundCount to 0. Each backup slot keeps what its row held.
+  void ClearRows();
+  // Counts one more found file: FoundCount goes up by one, to n, and backup slot n (up to 10001)
+  // stands for row n from now on. Returns row n's 11 cells, empty, for its loader to fill at once;
+  // nothing when row n lies past the grid.
+  std::optional<std::span<std::string, ColCount>> AddFoundRow();
 
-  // Shows row `row` in Label1 to Label4 and sets all six progress bars to 0.
-  void ShowCurrentRow(int row);
-
-  // "<count> mp3 files".
-  static std::string FoundText(std::int32_t count);
-  // `text` without the characters of codes 0 to 32 at either end.
-  static std::string Trim(const std::string& text);
-  // A progress bar's position after row r of n: r * 100 / n to the nearest whole number, an
-  // exact half to the even neighbour.
-  static int ProgressValue(std::int64_t r, std::int64_t n);
-
-  // The general error report: a command ended by an error shows its text (a full stop added
-  // when the text ends in a character above "."), the application title, OK and the error icon.
-  void ReportError(const std::exception& error);
-  static std::string ErrorReportText(const std::string& what);
+  // Fills the grid from rows read elsewhere instead of a scan: `rows[i]` becomes row i + 1 (all
+  // 11 cells), every later row is emptied, FoundCount becomes the number of rows and each row is
+  // copied into the backup as a scan would copy it. At most 10000 rows: the rest are dropped.
+  // Its caller tells the user interface that the grid changed.
+  using TRow = std::array<std::string, ColCount>;
+  void SetRows(std::span<const TRow> rows);
 
  private:
-  // Closes the folder the scan opened its files in.
-  void CloseFolder();
-  // Empties columns 0 to 10 of every data row; row 0 keeps its titles.
-  void ClearDataRows();
   // Copies columns 1 to 10 of row n into slot n of the backup, for n up to 10001.
   void BackupRow(std::int32_t n);
   // Before row `row` changes: a backup slot that is still the row itself gets its own copy of
@@ -136,10 +77,6 @@ class TTrackList {
     return static_cast<std::size_t>(row) * ColCount + static_cast<std::size_t>(col);
   }
 
-  TUserInterface& ui_;
-  TID3v1 id3v1_;
-  TID3v2 id3v2_;
-  TEasyFileSearch easy_file_search_;
   // Rows and slots are made when first written, in order; the ones not made yet read as empty.
   std::vector<std::string> cells_;   // up to RowCount rows of ColCount cells
   std::vector<std::string> backup_;  // up to BackupSlots slots of columns 1 to 10
@@ -148,9 +85,6 @@ class TTrackList {
   enum class TBackupKind : std::uint8_t { Empty, Row, Copy };
   std::vector<TBackupKind> backup_kind_;  // BackupSlots slots
   std::int32_t found_count_ = 0;
-  // The folder of the files being loaded, open while a scan runs, and its path.
-  platform::Folder folder_;
-  std::string folder_path_;
 };
 
 }  // namespace core

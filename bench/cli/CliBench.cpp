@@ -23,6 +23,7 @@
 
 #include "TaggedTree.h"
 #include "cli/ConsoleInterface.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 
 extern char** environ;
@@ -91,7 +92,8 @@ BENCHMARK(BM_CliScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 // checked outside the timing.
 void CliScanOverFloor(benchmark::State& state, const TaggedTree& tree) {
   cli::TConsoleInterface ui(false);
-  core::TTrackList list(ui);
+  core::TTrackList list;
+  core::TScan core_scan(list, ui);
   std::vector<double> floor, search, scan, floor_program, paired, paired_program;
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -100,7 +102,7 @@ void CliScanOverFloor(benchmark::State& state, const TaggedTree& tree) {
     benchmark::DoNotOptimize(Floor(tree.Root()));
     const auto t1 = Clock::now();
     ui.SetPathText(tree.Root());
-    list.Search();
+    core_scan.Search();
     const auto t2 = Clock::now();
     const bool scanned = CliScan(tree.Root(), RowsFile(tree));
     const auto t3 = Clock::now();

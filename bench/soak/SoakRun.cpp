@@ -20,6 +20,7 @@
 #include <string>
 
 #include "core/BatchCommands.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 
 namespace {
@@ -38,8 +39,8 @@ class QuietUserInterface : public core::TUserInterface {
     return core::TAnswer::OK;
   }
   void FocusControl(core::TFocusTarget) override {}
-  void SetLabel(int, const std::string&) override {}
-  void SetProgress(int, int) override {}
+  void SetLabel(core::TLabel, const std::string&) override {}
+  void SetProgress(core::TProgressBar, int) override {}
   std::string PathText() const override { return path; }
   void SetPathText(const std::string& text) override { path = text; }
   void ShellOpen(const std::string&) override {}
@@ -92,9 +93,10 @@ int main(int argc, char** argv) {
 
   QuietUserInterface ui;
   ui.path = folder;
-  core::TTrackList list(ui);
-  core::TBatchCommands commands(list);
-  list.Search();
+  core::TTrackList list;
+  core::TScan scan(list, ui);
+  core::TBatchCommands commands(list, ui, scan);
+  scan.Search();
   bool ok = list.FoundCount() == files;
   std::printf("%-6s %-7s %8s %5s %10s %10s\n", "round", "command", "seconds", "fds", "rss_kb",
               "peak_kb");

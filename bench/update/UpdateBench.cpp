@@ -19,6 +19,7 @@
 
 #include "TaggedTree.h"
 #include "core/BatchCommands.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 #include "core/UserInterface.h"
 #include "platform/File.h"
@@ -78,8 +79,8 @@ class Quiet : public core::TUserInterface {
     return core::TAnswer::Yes;
   }
   void FocusControl(core::TFocusTarget) override {}
-  void SetLabel(int, const std::string&) override {}
-  void SetProgress(int, int) override {}
+  void SetLabel(core::TLabel, const std::string&) override {}
+  void SetProgress(core::TProgressBar, int) override {}
   std::string PathText() const override { return path_; }
   void SetPathText(const std::string& text) override { path_ = text; }
   void ShellOpen(const std::string&) override {}
@@ -103,9 +104,10 @@ bool RewriteAll(const std::vector<std::string>& names) {
 void BM_UpdateOverFloor(benchmark::State& state) {
   const Tree& tree = Files();
   Quiet ui(tree.Root());
-  core::TTrackList list(ui);
-  core::TBatchCommands commands(list);
-  list.Search();
+  core::TTrackList list;
+  core::TScan scan(list, ui);
+  core::TBatchCommands commands(list, ui, scan);
+  scan.Search();
   if (list.FoundCount() != FileCount) state.SkipWithError("wrong count");
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -129,7 +131,7 @@ void BM_UpdateOverFloor(benchmark::State& state) {
       const auto t4 = Clock::now();
       commands.Update({.ID3v1 = true, .ID3v2 = true});
       const auto t5 = Clock::now();
-      list.Search();
+      scan.Search();
       const auto t6 = Clock::now();
       unchanged.push_back(ms(t5 - t4));
       search.push_back(ms(t6 - t5));

@@ -230,7 +230,8 @@ TEST(Window, NavigationShowsTheCurrentRowAndZeroesTheBars) {
   list.SetCell(core::colTitle, 2, "Army of Me");
   list.SetCell(core::colFilename, 2, "b\xc3\xa9.mp3");  // UTF-8 e-acute
   form.GridChanged();
-  for (int bar = 1; bar <= 6; ++bar) form.SetProgress(bar, 100);
+  for (int bar = 0; bar < core::ProgressBarCount; ++bar)
+    form.SetProgress(static_cast<core::TProgressBar>(bar), 100);
 
   QTest::keyClick(form.StringGrid1, Qt::Key_Down);
   EXPECT_EQ(form.Label1->text(), "2");
@@ -241,13 +242,13 @@ TEST(Window, NavigationShowsTheCurrentRowAndZeroesTheBars) {
                             form.ProgressBar4, form.ProgressBar5, form.ProgressBar6})
     EXPECT_EQ(bar->value(), 0);
 
-  form.SetProgress(3, 50);
+  form.SetProgress(core::TProgressBar::Clear, 50);
   QTest::keyClick(form.StringGrid1, Qt::Key_Up);
   EXPECT_EQ(form.Label1->text(), "1");
   EXPECT_EQ(form.Label2->text(), "");
   EXPECT_EQ(form.ProgressBar3->value(), 0);
 
-  form.SetProgress(6, 50);
+  form.SetProgress(core::TProgressBar::CopyRename, 50);
   const QRect cell = form.StringGrid1->visualRect(form.GridModel().index(4, 2));
   QTest::mouseClick(form.StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(form.Label1->text(), "5");
@@ -320,7 +321,7 @@ TEST(Window, PlayOpensOnlyAnExistingFileAndHelpOpensThePage) {
   list.SetCell(core::colFilename, 1, "two.mp3");  // edited to another file in the folder
   list.SetCell(core::colPath, 2, dir.path() + "/");
   list.SetCell(core::colFilename, 2, "");  // names the folder
-  form.SetProgress(1, 70);
+  form.SetProgress(core::TProgressBar::Update, 70);
   form.Button9->click();
   ASSERT_EQ(files.opened.size(), 1u);
   EXPECT_EQ(files.opened[0], QUrl::fromLocalFile(QString::fromStdString(dir / "two.mp3")));

@@ -14,6 +14,7 @@
 #include "cli/RowFile.h"
 #include "core/BatchCommands.h"
 #include "core/CopyRename.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 
 using core::TTrackList;
@@ -131,8 +132,8 @@ TEST_F(CliTest, ScanPrintsTheCoresGridCellForCell) {
   MakeTree(Root());
   ScriptedUserInterface ui;
   ui.path = "  " + Root() + " \t";
-  TTrackList list(ui);
-  list.Search();
+  TTrackList list;
+  core::TScan(list, ui).Search();
   ASSERT_EQ(list.FoundCount(), 8);
 
   const CliResult scan = Run({"scan", "  " + Root() + " \t"});
@@ -203,14 +204,16 @@ TEST_F(CliTest, EditedRowsWrittenBackShowInTheNextScan) {
 }
 
 TEST_F(CliTest, StripCopyAndRenameGiveTheCoresFiles) {
-  using CoreRun = std::function<void(TTrackList&, const std::string&)>;
+  using CoreRun =
+      std::function<void(TTrackList&, ScriptedUserInterface&, core::TScan&, const std::string&)>;
   auto remove = [](core::TTagKinds tags) -> CoreRun {
-    return
-        [tags](TTrackList& list, const std::string&) { core::TBatchCommands(list).Remove(tags); };
+    return [tags](TTrackList& list, ScriptedUserInterface& ui, core::TScan& scan,
+                  const std::string&) { core::TBatchCommands(list, ui, scan).Remove(tags); };
   };
   auto run = [](int copy, int rename) -> CoreRun {
-    return [copy, rename](TTrackList& list, const std::string& root) {
-      core::TCopyRename(list).Run(copy, rename, root);
+    return [copy, rename](TTrackList& list, ScriptedUserInterface& ui, core::TScan&,
+                          const std::string& root) {
+      core::TCopyRename(list, ui).Run(copy, rename, root);
     };
   };
   const struct {
@@ -239,9 +242,10 @@ TEST_F(CliTest, StripCopyAndRenameGiveTheCoresFiles) {
 
     ScriptedUserInterface ui;
     ui.path = byCore.path();
-    TTrackList list(ui);
-    list.Search();
-    c.core(list, byCore.path());
+    TTrackList list;
+    core::TScan scan(list, ui);
+    scan.Search();
+    c.core(list, ui, scan, byCore.path());
 
     std::vector<std::string> args{c.args[0], byCli.path()};
     args.insert(args.end(), c.args.begin() + 1, c.args.end());

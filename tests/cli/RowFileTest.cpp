@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptedUserInterface.h"
 #include "cli/Escapes.h"
 #include "platform/CodePage.h"
 
@@ -54,8 +53,7 @@ TEST(Escapes, BadEscapesAreNamed) {
 TEST(RowFile, ALineHoldsEveryCellConvertedAndEscapedAndReadsBack) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  testing_support::ScriptedUserInterface ui;
-  core::TTrackList list(ui);
+  core::TTrackList list;
   const std::vector<std::string> cells = {"7", all,    "",   "A\\B", std::string(1, '\0'), "\x80",
                                           "3", "x\ty", "V1", all,    "a\tb\n.mp3"};
   for (int c = 0; c < core::ColCount; ++c) list.SetCell(c, 1, cells[c]);
@@ -64,9 +62,10 @@ TEST(RowFile, ALineHoldsEveryCellConvertedAndEscapedAndReadsBack) {
   cli::AppendRowLine(line, list, 1);
   std::string expected = "kept|";
   for (int c = 0; c < core::ColCount; ++c) {
-    // Columns 0 to 8 are code-page text, Path and Filename bytes.
+    // Text cells (columns 0 to 8) go out as UTF-8, file-system cells (Path, Filename) as bytes.
     const std::string& cell = cells[c];
-    expected += (c ? "\t" : "") + Escape(c < core::colPath ? platform::AnsiToUtf8(cell) : cell);
+    const bool bytes = core::CellEncoding(c) == core::TCellEncoding::FileSystem;
+    expected += (c ? "\t" : "") + Escape(bytes ? cell : platform::AnsiToUtf8(cell));
   }
   EXPECT_EQ(line, expected + "\n");
 

@@ -83,7 +83,7 @@ class BatchTest : public ::testing::Test {
   std::string File(const std::string& relative) const { return Root() + "/" + relative; }
   void Scan() {
     ui_.path = Root();
-    list_.Search();
+    scan_.Search();
   }
   // The row whose file is `relative`.
   int RowOf(const std::string& relative) const {
@@ -100,8 +100,9 @@ class BatchTest : public ::testing::Test {
 
   TempDir dir_;
   RecordingUserInterface ui_;
-  TTrackList list_{ui_};
-  TBatchCommands commands_{list_};
+  TTrackList list_;
+  core::TScan scan_{list_, ui_};
+  TBatchCommands commands_{list_, ui_, scan_};
 };
 
 }  // namespace
@@ -139,7 +140,7 @@ TEST_F(BatchTest, UpdateWritesTheChosenTagsAndRescans) {
     std::vector<int> expected;
     if (c.v1) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
     if (c.v2) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
-    EXPECT_EQ(ui_.Steps(core::UpdateBar), expected);
+    EXPECT_EQ(ui_.Steps(core::TProgressBar::Update), expected);
     EXPECT_TRUE(ui_.messages.empty());
     ExpectAudioIntact();
   }
@@ -187,9 +188,8 @@ TEST_F(BatchTest, UpdatePassesOverMissingFilesAndFolders) {
 
   std::vector<int> expected;
   for (int r = 1; r <= 9; ++r)
-    if (r != missing && r != RowOf("a/folder.mp3"))
-      expected.push_back(core::TTrackList::ProgressValue(r, 9));
-  EXPECT_EQ(ui_.Steps(core::UpdateBar), expected);
+    if (r != missing && r != RowOf("a/folder.mp3")) expected.push_back(core::ProgressValue(r, 9));
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::Update), expected);
   EXPECT_EQ(HeldBy(File("b/7.mp3")).v1_title, "Written");
   EXPECT_TRUE(std::filesystem::is_directory(File("a/folder.mp3")));
   EXPECT_FALSE(std::filesystem::exists(File("b/8.mp3")));
@@ -254,7 +254,7 @@ TEST_F(BatchTest, RemoveAsksThenStripsTheChosenTags) {
     std::vector<int> expected;
     if (yes && c.v1) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
     if (yes && c.v2) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
-    EXPECT_EQ(ui_.Steps(core::RemoveBar), expected);
+    EXPECT_EQ(ui_.Steps(core::TProgressBar::Remove), expected);
     ExpectAudioIntact();
   }
   // Both tags gone: only the audio is left.
@@ -268,15 +268,16 @@ TEST_F(BatchTest, RemoveMovesItsBarForMissingFilesTooAndNeedsABox) {
 
   ASSERT_EQ(unlink(File("a/3.mp3").c_str()), 0);
   commands_.Remove({.ID3v1 = true});
-  EXPECT_EQ(ui_.Steps(core::RemoveBar), kEightRows);
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::Remove), kEightRows);
   EXPECT_EQ(list_.FoundCount(), 7);
 }
 
 TEST(BatchCommands, WithNoRowsUpdateOnlyScansAndRemoveStillAsks) {
   TempDir dir;
   RecordingUserInterface ui;
-  TTrackList list(ui);
-  TBatchCommands commands(list);
+  TTrackList list;
+  core::TScan scan(list, ui);
+  TBatchCommands commands(list, ui, scan);
   ui.path = dir.path();
   commands.Update({.ID3v1 = true, .ID3v2 = true});
   EXPECT_EQ(ui.grid_changes, 1);
@@ -299,7 +300,7 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
   list_.SetCell(core::colArtist, 9, "after the list");
 
   // No box: nothing, not even the bar.
-  ui_.progress[core::ClearBar] = 77;
+  ui_.progress[core::TProgressBar::Clear] = 77;
   commands_.Clear(Columns({core::colID3, core::colPath}));
   commands_.PasteToAll({}, "x");
   commands_.Restore({});
@@ -309,7 +310,7 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
   // Clear answered No: bar at 0, grid unchanged.
   ui_.answers = {TAnswer::No};
   commands_.Clear(Columns({core::colArtist, core::colTitle}));
-  EXPECT_EQ(ui_.Steps(core::ClearBar), std::vector<int>{0});
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::Clear), std::vector<int>{0});
   EXPECT_EQ(Column(list_, core::colArtist), artists);
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].caption, "Clear ID3 TAG Data?");
@@ -323,7 +324,7 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
   EXPECT_EQ(list_.Cell(core::colArtist, 9), "after the list");
   std::vector<int> expected{0};
   expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
-  EXPECT_EQ(ui_.Steps(core::ClearBar), expected);
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::Clear), expected);
 
   // Paste To All: no question, the text as it is, also an empty one.
   ui_.messages.clear();
@@ -336,8 +337,8 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
   EXPECT_EQ(Column(list_, core::colTrack), std::vector<std::string>(8, long_text));
   EXPECT_EQ(Column(list_, core::colFilename), files);
   EXPECT_EQ(list_.Cell(core::colAlbum, 9), "");
-  EXPECT_EQ(ui_.Steps(core::PasteBar).size(), 18u);
-  EXPECT_EQ(ui_.Steps(core::PasteBar).back(), 100);
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::PasteToAll).size(), 18u);
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::PasteToAll).back(), 100);
 
   // Restore brings back the chosen columns from the scan-time copy; Paths brings back three.
   list_.SetCell(core::colFilename, 2, "edited.mp3");
@@ -348,7 +349,7 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
   EXPECT_EQ(Column(list_, core::colArtist), std::vector<std::string>(8));
   EXPECT_EQ(ui_.messages.back().caption, "Restore ID3 TAG Data?");
   EXPECT_EQ(ui_.messages.back().text, "Are you sure to restore ID3 TAG Data?");
-  EXPECT_EQ(ui_.progress[core::RestoreBar], 0);
+  EXPECT_EQ(ui_.progress[core::TProgressBar::Restore], 0);
 
   commands_.Restore(Columns({core::colArtist}) | core::PathColumns);
   EXPECT_EQ(Column(list_, core::colArtist), artists);
@@ -357,7 +358,7 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
   EXPECT_EQ(Column(list_, core::colPath), paths);
   EXPECT_EQ(Column(list_, core::colID3), marks);
   EXPECT_EQ(Column(list_, core::colAlbum), std::vector<std::string>(8, long_text));
-  EXPECT_EQ(ui_.progress[core::RestoreBar], 100);
+  EXPECT_EQ(ui_.progress[core::TProgressBar::Restore], 100);
   EXPECT_EQ(list_.Cell(core::colArtist, 9), "after the list");
 
   commands_.Restore(Columns({core::colTitle}));
@@ -366,13 +367,14 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
 
 TEST(BatchCommands, RowsBeyondTheGridMoveTheBarsAndNothingElse) {
   RecordingUserInterface ui;
-  TTrackList list(ui);
-  TBatchCommands commands(list);
+  TTrackList list;
+  core::TScan scan(list, ui);
+  TBatchCommands commands(list, ui, scan);
   TFileInformations entry;
   entry.Path = "/nonexistent-tessaline-folder/";
   for (int i = 1; i <= core::LastRow + 3; ++i) {
     entry.Name = std::to_string(i) + ".mp3";
-    list.EasyFileSearch1FileFound(entry);
+    scan.FileFound(entry);
   }
   ASSERT_EQ(list.FoundCount(), 10003);
   list.SetCell(core::colArtist, core::LastRow, "edited");
@@ -380,7 +382,7 @@ TEST(BatchCommands, RowsBeyondTheGridMoveTheBarsAndNothingElse) {
   commands.Restore(Columns({core::colArtist}) | core::PathColumns);
   EXPECT_EQ(list.Cell(core::colArtist, core::LastRow), "");
   EXPECT_EQ(list.Cell(core::colFilename, core::LastRow), "10000.mp3");
-  const std::vector<int> restore = ui.Steps(core::RestoreBar);
+  const std::vector<int> restore = ui.Steps(core::TProgressBar::Restore);
   ASSERT_EQ(restore.size(), 10004u);
   EXPECT_EQ(restore[9952], 99);   // 99.49...
   EXPECT_EQ(restore[9953], 100);  // 99.50...
@@ -388,11 +390,11 @@ TEST(BatchCommands, RowsBeyondTheGridMoveTheBarsAndNothingElse) {
 
   commands.PasteToAll(Columns({core::colTitle}), "t");
   EXPECT_EQ(list.Cell(core::colTitle, core::LastRow), "t");
-  EXPECT_EQ(ui.Steps(core::PasteBar).size(), 10004u);
+  EXPECT_EQ(ui.Steps(core::TProgressBar::PasteToAll).size(), 10004u);
 
   // No file exists: Update's bar never moves, Remove's moves for every row.
   ui.path = "/nonexistent-tessaline-folder";
   commands.Remove({.ID3v1 = true});
-  EXPECT_EQ(ui.Steps(core::RemoveBar).size(), 10003u);
-  EXPECT_EQ(ui.Steps(core::RemoveBar).back(), 100);
+  EXPECT_EQ(ui.Steps(core::TProgressBar::Remove).size(), 10003u);
+  EXPECT_EQ(ui.Steps(core::TProgressBar::Remove).back(), 100);
 }

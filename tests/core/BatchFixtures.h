@@ -63,13 +63,13 @@ inline std::vector<std::string> LeftoversUnder(const std::string& root) {
 // Logs every progress step of every bar.
 class RecordingUserInterface : public ScriptedUserInterface {
  public:
-  std::vector<std::pair<int, int>> steps;  // (bar, position)
-  void SetProgress(int bar, int position) override {
+  std::vector<std::pair<core::TProgressBar, int>> steps;  // (bar, position)
+  void SetProgress(core::TProgressBar bar, int position) override {
     steps.emplace_back(bar, position);
     ScriptedUserInterface::SetProgress(bar, position);
   }
   // The positions bar `bar` took, in order.
-  std::vector<int> Steps(int bar) const {
+  std::vector<int> Steps(core::TProgressBar bar) const {
     std::vector<int> positions;
     for (const auto& [b, p] : steps)
       if (b == bar) positions.push_back(p);

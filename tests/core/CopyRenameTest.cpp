@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "BatchFixtures.h"
+#include "core/Scan.h"
 
 using core::TAnswer;
 using core::TCopyRename;
@@ -93,7 +94,7 @@ class CopyRenameTest : public ::testing::Test {
     ASSERT_EQ(mkdir((Root() + "/b").c_str(), 0755), 0);
     for (int r = 1; r <= kCount; ++r) WriteMp3(Root() + "/" + FileOf(r), "old", "old");
     ui_.path = Root();
-    list_.Search();
+    scan_.Search();
     ASSERT_EQ(list_.FoundCount(), kCount);
     for (int r = 1; r <= kCount; ++r) {
       ASSERT_EQ(list_.FileOfRow(r), Root() + "/" + FileOf(r));
@@ -127,14 +128,15 @@ class CopyRenameTest : public ::testing::Test {
   }
   std::vector<int> BarFor(std::initializer_list<int> rows) const {
     std::vector<int> steps{0};
-    for (int r : rows) steps.push_back(TTrackList::ProgressValue(r, kCount));
+    for (int r : rows) steps.push_back(core::ProgressValue(r, kCount));
     return steps;
   }
 
   TempDir dir_;
   RecordingUserInterface ui_;
-  TTrackList list_{ui_};
-  TCopyRename run_{list_};
+  TTrackList list_;
+  core::TScan scan_{list_, ui_};
+  TCopyRename run_{list_, ui_};
   Names original_;
   std::string original_bytes_;
 };
@@ -161,16 +163,16 @@ TEST_F(CopyRenameTest, RunAsksOnlyForWhatItMayDo) {
     SCOPED_TRACE(testing::Message() << "copy " << c.copy << ", rename " << c.rename);
     ui_.messages.clear();
     ui_.steps.clear();
-    ui_.progress[core::RunBar] = 50;
+    ui_.progress[core::TProgressBar::CopyRename] = 50;
     ui_.answers = {c.answer};
     run_.Run(c.copy, c.rename, Root());
     EXPECT_EQ(ui_.Captions(), c.captions);
-    EXPECT_EQ(ui_.Steps(core::RunBar).front(), 0);
+    EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename).front(), 0);
     if (c.renamed) {
       EXPECT_TRUE(std::filesystem::exists(Root() + "/b/00012.mp3"));
     } else {
       EXPECT_EQ(EntriesUnder(Root()), original_);
-      EXPECT_EQ(ui_.Steps(core::RunBar), std::vector<int>{0});
+      EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), std::vector<int>{0});
     }
   }
 }
@@ -212,7 +214,8 @@ TEST_F(CopyRenameTest, CopyIntoThePathFolderByArtistAndTitle) {
                   "r06.mp3", "UntitledFile_7.mp3", "Solo - .mp3", "r09.mp3", ".. - DotDot.mp3",
                   "Beyonc" + kE + " - Caf" + kE + ".mp3", ".._.._escape - a_b_c_d_e.mp3",
                   "-rf - ctl\x01x?.mp3"}));
-  EXPECT_EQ(ui_.Steps(core::RunBar), BarFor({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename),
+            BarFor({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   EXPECT_EQ(ui_.Captions(), std::vector<std::string>{"Copy files as <Artist-Title.mp3>"});
 
   // Each copy carries its row's cells; the listed files are untouched.
@@ -235,7 +238,7 @@ TEST_F(CopyRenameTest, CopyIntoThePathFolderByArtistAndTitle) {
   Names second = first;
   for (int r : {2, 3, 4, 5, 7, 8, 10, 11, 12, 13}) second.insert(FileOf(r).substr(2));
   EXPECT_EQ(EntriesUnder(Root()), second);
-  EXPECT_EQ(ui_.Steps(core::RunBar), BarFor({2, 3, 4, 5, 7, 8, 10, 11, 12, 13}));
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), BarFor({2, 3, 4, 5, 7, 8, 10, 11, 12, 13}));
   ExpectIntact();
 }
 
@@ -280,8 +283,8 @@ TEST_F(CopyRenameTest, CopyIntoArtistFolders) {
   std::vector<int> all(kCount);
   for (int r = 1; r <= kCount; ++r) all[static_cast<std::size_t>(r - 1)] = r;
   std::vector<int> expected{0};
-  for (int r : all) expected.push_back(TTrackList::ProgressValue(r, kCount));
-  EXPECT_EQ(ui_.Steps(core::RunBar), expected);
+  for (int r : all) expected.push_back(core::ProgressValue(r, kCount));
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), expected);
   ExpectIntact();
 }
 
@@ -317,7 +320,7 @@ TEST_F(CopyRenameTest, AnEmptyPathCopiesNothing) {
     SCOPED_TRACE(method);
     ui_.steps.clear();
     run_.Run(method, core::rmNoneChosen, "");
-    EXPECT_EQ(ui_.Steps(core::RunBar), std::vector<int>{0});
+    EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), std::vector<int>{0});
   }
   EXPECT_EQ(EntriesUnder(Root()), original_);
   // A missing path folder is passed over too.
@@ -352,7 +355,7 @@ TEST_F(CopyRenameTest, AFolderThatCannotBeCreatedEndsTheCommandWithAnError) {
     EXPECT_EQ(EntriesUnder(Root()),
               Tree({"Top", "Top/Level.mp3", "A_B", "A_B/Part_ One.mp3", "NoArtistNameFolder",
                     "NoArtistNameFolder/Intro.mp3", "NoArtistNameFolder/Dot.mp3"}));
-    EXPECT_EQ(ui_.Steps(core::RunBar), BarFor({1, 2, 3, 4}));
+    EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), BarFor({1, 2, 3, 4}));
   }
 }
 
@@ -371,8 +374,8 @@ TEST_F(CopyRenameTest, RenameInPlaceByArtistAndTitle) {
                   "b/-rf - ctl\x01x?.mp3"},
                  renamed));
   std::vector<int> expected{0};
-  for (int r = 1; r <= kCount; ++r) expected.push_back(TTrackList::ProgressValue(r, kCount));
-  EXPECT_EQ(ui_.Steps(core::RunBar), expected);
+  for (int r = 1; r <= kCount; ++r) expected.push_back(core::ProgressValue(r, kCount));
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), expected);
   // The cells were written before the rename, also into the file that kept its name.
   TID3v2 v2;
   ASSERT_TRUE(v2.LoadTag(Root() + "/a/r06.mp3"));
@@ -400,7 +403,8 @@ TEST_F(CopyRenameTest, RenameInPlaceByNumber) {
   EXPECT_EQ(EntriesUnder(Root()), Tree(renamed, old));
   EXPECT_TRUE(renamed.count("b/00012.mp3"));
   // A missing file leaves a gap in the numbers and in the bar.
-  EXPECT_EQ(ui_.Steps(core::RunBar), BarFor({1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename),
+            BarFor({1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
   ExpectIntact();
 }
 
@@ -424,5 +428,5 @@ TEST_F(CopyRenameTest, ACopyNeverReplacesOrRenamesWhatItDidNotMake) {
     added.insert(r == 6 || r == 9 ? FileOf(r).substr(2) : name);
   }
   EXPECT_EQ(EntriesUnder(Root()), added);
-  EXPECT_EQ(ui_.Steps(core::RunBar).front(), TTrackList::ProgressValue(3, kCount));
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename).front(), core::ProgressValue(3, kCount));
 }

@@ -100,7 +100,8 @@ class WriteRowTagsTest : public ::testing::Test {
 
   TempDir dir_;
   ScriptedUserInterface ui_;
-  TTrackList list_{ui_};
+  TTrackList list_;
+  core::TRowWriter writer_{list_};
 };
 
 TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
@@ -110,7 +111,7 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
   const std::string title = std::string(28, 't') + "  xyz";
   const std::string artist(40, 'a');
   SetRow(3, {artist, title, "Album", "2001-05-03", "Rock ", " 7", "Comment "});
-  core::WriteRowTags(list_, file, 3);
+  writer_.Write(file, 3);
 
   TID3v1 v1;
   ASSERT_TRUE(v1.LoadTag(file));
@@ -138,7 +139,7 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
 TEST_F(WriteRowTagsTest, AnEmptyRowWritesBothTagsEmpty) {
   const std::string file = dir_ / "a.mp3";
   WriteFile(file, ToneAudio());
-  core::WriteRowTags(list_, file, 1);
+  writer_.Write(file, 1);
   TID3v1 v1;
   ASSERT_TRUE(v1.LoadTag(file));
   EXPECT_TRUE(v1.TagFound);
@@ -155,9 +156,9 @@ TEST_F(WriteRowTagsTest, AnEmptyRowWritesBothTagsEmpty) {
 TEST_F(WriteRowTagsTest, AFolderOrAMissingNameChangesNothing) {
   ASSERT_EQ(mkdir((dir_ / "folder.mp3").c_str(), 0755), 0);
   SetRow(1, {"A", "T", "", "", "", "", ""});
-  core::WriteRowTags(list_, dir_ / "folder.mp3", 1);
-  core::WriteRowTags(list_, dir_ / "missing.mp3", 1);
-  core::WriteRowTags(list_, "", 1);
+  writer_.Write(dir_ / "folder.mp3", 1);
+  writer_.Write(dir_ / "missing.mp3", 1);
+  writer_.Write("", 1);
   EXPECT_EQ(testing_support::EntriesUnder(dir_.path()), std::set<std::string>{"folder.mp3"});
   EXPECT_TRUE(ui_.messages.empty());
 }

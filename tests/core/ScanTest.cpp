@@ -7,8 +7,10 @@
 #include "ScriptedUserInterface.h"
 #include "TagBytes.h"
 #include "TestFiles.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 
+using core::TScan;
 using core::TTrackList;
 using testing_support::ID3v1Trailer;
 using testing_support::ID3v23Tag;
@@ -103,7 +105,7 @@ const MergeCase kMergeCases[] = {
 
 }  // namespace
 
-TEST(TrackListScan, MergeRules) {
+TEST(Scan, MergeRules) {
   for (const MergeCase& c : kMergeCases) {
     SCOPED_TRACE(c.name);
     TID3v1 v1;
@@ -129,25 +131,35 @@ TEST(TrackListScan, MergeRules) {
     row[core::colNumber] = "1";
     row[core::colPath] = "/p/";
     row[core::colFilename] = "f.mp3";
-    TTrackList::MergeTags(row, c.v1.read, v1, c.v2.read, v2);
+    TScan::MergeTags(row, c.v1.read, v1, c.v2.read, v2);
     for (int col = 1; col <= 8; ++col) EXPECT_EQ(row[col], c.expected[col - 1]) << "column " << col;
     EXPECT_EQ(row[core::colPath], "/p/");
     EXPECT_EQ(row[core::colFilename], "f.mp3");
   }
 }
 
+TEST(Scan, FoundTextAndTrim) {
+  EXPECT_EQ(TScan::FoundText(1), "1 mp3 files");
+  EXPECT_EQ(TScan::FoundText(10001), "10001 mp3 files");
+
+  EXPECT_EQ(TScan::Trim("  /music  "), "/music");
+  EXPECT_EQ(TScan::Trim(std::string("\0\t /a b\x1f \n", 11)), "/a b");
+  EXPECT_EQ(TScan::Trim(" \t "), "");
+  EXPECT_EQ(TScan::Trim("\xa0x\xa0"), "\xa0x\xa0");  // only codes 0 to 32 go
+}
+
 namespace {
 
 std::string Tone() { return ReadFile(std::string(TESSALINE_FIXTURES_DIR) + "/tone.mp3"); }
 
-void Scan(TTrackList& list, ScriptedUserInterface& ui, const std::string& path) {
+void Scan(TScan& scan, ScriptedUserInterface& ui, const std::string& path) {
   ui.path = path;
-  list.Search();
+  scan.Search();
 }
 
 }  // namespace
 
-TEST(TrackListScan, SearchLoadsEveryEntryFromTheFiles) {
+TEST(Scan, SearchLoadsEveryEntryFromTheFiles) {
   TempDir dir;
   const std::string tone = Tone();
   ASSERT_EQ(mkdir((dir / "b").c_str(), 0755), 0);
@@ -165,13 +177,14 @@ TEST(TrackListScan, SearchLoadsEveryEntryFromTheFiles) {
   const std::string before = ReadFile(dir / "a1.mp3");
 
   ScriptedUserInterface ui;
-  TTrackList list(ui);
-  Scan(list, ui, "  " + dir.path() + "  ");
+  TTrackList list;
+  TScan scan(list, ui);
+  Scan(scan, ui, "  " + dir.path() + "  ");
 
   EXPECT_EQ(ui.path, dir.path());  // blanks removed from the field
   EXPECT_TRUE(ui.messages.empty());
   ASSERT_EQ(list.FoundCount(), 5);
-  EXPECT_EQ(ui.labels[5], "5 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "5 mp3 files");
   EXPECT_GE(ui.grid_changes, 1);
   const std::string root = dir.path() + "/";
   const std::vector<std::array<std::string, core::ColCount>> expected = {
@@ -194,8 +207,8 @@ TEST(TrackListScan, SearchLoadsEveryEntryFromTheFiles) {
 
   // A second scan over a smaller tree empties every row first; the backup keeps older slots.
   list.SetCell(core::colArtist, 9, "typed in");
-  ui.labels[1] = "3";
-  Scan(list, ui, dir.path() + "/b");
+  ui.labels[core::TLabel::RowNumber] = "3";
+  Scan(scan, ui, dir.path() + "/b");
   EXPECT_EQ(list.FoundCount(), 2);
   EXPECT_EQ(list.Cell(core::colFilename, 1), "c.mp3");
   EXPECT_EQ(list.Cell(core::colFilename, 2), "x.mp3");
@@ -203,102 +216,106 @@ TEST(TrackListScan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_EQ(list.Cell(core::colFilename, 3), "");
   EXPECT_EQ(list.Cell(core::colArtist, 9), "");
   EXPECT_EQ(list.RowBackup(core::colFilename, 3), "a3.MP3");
-  EXPECT_EQ(ui.labels[1], "");
-  EXPECT_EQ(ui.labels[5], "2 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::RowNumber], "");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "2 mp3 files");
 }
 
-TEST(TrackListScan, EmptyPathChangesNothing) {
+TEST(Scan, EmptyPathChangesNothing) {
   TempDir dir;
   WriteFile(dir / "a.mp3", Tone());
   ScriptedUserInterface ui;
-  TTrackList list(ui);
-  Scan(list, ui, dir.path());
-  ui.labels[2] = "current artist";
-  ui.progress[4] = 50;
+  TTrackList list;
+  TScan scan(list, ui);
+  Scan(scan, ui, dir.path());
+  ui.labels[core::TLabel::Artist] = "current artist";
+  ui.progress[core::TProgressBar::Restore] = 50;
 
   for (const char* blank : {"", " \t ", "\n"}) {
     SCOPED_TRACE(testing::PrintToString(blank));
     ui.messages.clear();
     ui.focus.clear();
-    Scan(list, ui, blank);
+    Scan(scan, ui, blank);
     EXPECT_EQ(ui.path, "");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "You must enter a pathname !");
     EXPECT_EQ(ui.messages[0].caption, "ERROR - Tessaline v.1.0.");
     EXPECT_EQ(ui.messages[0].buttons, core::TButtons::OK);
     EXPECT_EQ(ui.messages[0].icon, core::TIcon::None);
-    EXPECT_EQ(ui.focus, std::vector<core::TFocusTarget>{core::TFocusTarget::Button2});
+    EXPECT_EQ(ui.focus, std::vector<core::TFocusTarget>{core::TFocusTarget::FolderChooser});
     EXPECT_EQ(list.FoundCount(), 1);
     EXPECT_EQ(list.Cell(core::colFilename, 1), "a.mp3");
-    EXPECT_EQ(ui.labels[2], "current artist");
-    EXPECT_EQ(ui.labels[5], "1 mp3 files");
-    EXPECT_EQ(ui.progress[4], 50);
+    EXPECT_EQ(ui.labels[core::TLabel::Artist], "current artist");
+    EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "1 mp3 files");
+    EXPECT_EQ(ui.progress[core::TProgressBar::Restore], 50);
   }
 }
 
-TEST(TrackListScan, FailedWalkKeepsTheRowsFoundSoFar) {
+TEST(Scan, FailedWalkKeepsTheRowsFoundSoFar) {
   TempDir dir;
   ScriptedUserInterface ui;
-  TTrackList list(ui);
+  TTrackList list;
+  TScan scan(list, ui);
 
-  Scan(list, ui, dir / "missing");
+  Scan(scan, ui, dir / "missing");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Error during the search operation !");
   EXPECT_EQ(ui.messages[0].caption, "ERROR");
   EXPECT_EQ(ui.messages[0].buttons, core::TButtons::OK);
   EXPECT_EQ(list.FoundCount(), 0);
-  EXPECT_EQ(ui.labels[5], "");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "");
 
   // The root lists, then its subfolder vanishes before the walk reaches it.
   WriteFile(dir / "a.mp3", "x");
   WriteFile(dir / "b.mp3", "x");
   ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
-  list.EasyFileSearch1().SetOnFileFound([&](TFileInformations found) {
-    list.EasyFileSearch1FileFound(found);
+  scan.FileSearch().SetOnFileFound([&](TFileInformations found) {
+    scan.FileFound(found);
     std::filesystem::remove_all(dir / "sub");
   });
   ui.messages.clear();
   const int changes = ui.grid_changes;
-  Scan(list, ui, dir.path());
+  Scan(scan, ui, dir.path());
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Error during the search operation !");
   EXPECT_EQ(list.FoundCount(), 2);
   EXPECT_EQ(list.Cell(core::colFilename, 2), "b.mp3");
-  EXPECT_EQ(ui.labels[5], "2 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "2 mp3 files");
   EXPECT_GT(ui.grid_changes, changes);  // the rows are shown behind the message
 }
 
-TEST(TrackListScan, ARescanReadsTheFolderNowAtThePath) {
+TEST(Scan, ARescanReadsTheFolderNowAtThePath) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "x").c_str(), 0755), 0);
   WriteFile(dir / "x/a.mp3", Tone() + ID3v1Trailer("Old", "", "", "", "", 0, 255));
   ScriptedUserInterface ui;
-  TTrackList list(ui);
-  Scan(list, ui, dir / "x");
+  TTrackList list;
+  TScan scan(list, ui);
+  Scan(scan, ui, dir / "x");
   EXPECT_EQ(list.Cell(core::colTitle, 1), "Old");
 
   // The folder is moved away and another takes its name between two scans.
   ASSERT_EQ(rename((dir / "x").c_str(), (dir / "y").c_str()), 0);
   ASSERT_EQ(mkdir((dir / "x").c_str(), 0755), 0);
   WriteFile(dir / "x/a.mp3", Tone() + ID3v1Trailer("New", "", "", "", "", 0, 255));
-  Scan(list, ui, dir / "x");
+  Scan(scan, ui, dir / "x");
   ASSERT_EQ(list.FoundCount(), 1);
   EXPECT_EQ(list.Cell(core::colTitle, 1), "New");
 }
 
-TEST(TrackListScan, TreeWithoutMp3FilesLeavesTheCountEmpty) {
+TEST(Scan, TreeWithoutMp3FilesLeavesTheCountEmpty) {
   TempDir dir;
   WriteFile(dir / "a.txt", "x");
   ScriptedUserInterface ui;
-  TTrackList list(ui);
-  Scan(list, ui, dir.path());
+  TTrackList list;
+  TScan scan(list, ui);
+  Scan(scan, ui, dir.path());
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(list.FoundCount(), 0);
-  EXPECT_EQ(ui.labels[5], "");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "");
   EXPECT_EQ(list.Cell(core::colNumber, 1), "");
 }
 
-TEST(TrackListScan, MoreEntriesThanRowsAreCountedButNotLoaded) {
+TEST(Scan, MoreEntriesThanRowsAreCountedButNotLoaded) {
   TempDir dir;
   char name[32];
   for (int i = 1; i <= 10001; ++i) {
@@ -306,11 +323,12 @@ TEST(TrackListScan, MoreEntriesThanRowsAreCountedButNotLoaded) {
     WriteFile(dir.path() + name, "");
   }
   ScriptedUserInterface ui;
-  TTrackList list(ui);
-  Scan(list, ui, dir.path());
+  TTrackList list;
+  TScan scan(list, ui);
+  Scan(scan, ui, dir.path());
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(list.FoundCount(), 10001);
-  EXPECT_EQ(ui.labels[5], "10001 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "10001 mp3 files");
   EXPECT_EQ(list.Cell(core::colNumber, 10000), "10000");
   EXPECT_EQ(list.Cell(core::colFilename, 10000), "10000.mp3");
   EXPECT_EQ(list.RowBackup(core::colFilename, 10000), "10000.mp3");
@@ -320,9 +338,9 @@ TEST(TrackListScan, MoreEntriesThanRowsAreCountedButNotLoaded) {
   TFileInformations extra;
   extra.Path = dir.path() + "/";
   extra.Name = "10002.mp3";
-  list.EasyFileSearch1FileFound(extra);
-  list.EasyFileSearch1FileFound(extra);
+  scan.FileFound(extra);
+  scan.FileFound(extra);
   EXPECT_EQ(list.FoundCount(), 10003);
-  EXPECT_EQ(ui.labels[5], "10003 mp3 files");
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "10003 mp3 files");
   EXPECT_EQ(list.Cell(core::colFilename, 10000), "10000.mp3");
 }

@@ -1,8 +1,9 @@
 #pragma once
-// A user interface for core tests: records what the track list shows and answers its questions
-// from a script.
+// A user interface for core tests: records what the core's commands show and answers their
+// questions from a script.
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,8 @@ class ScriptedUserInterface : public core::TUserInterface {
 
   std::vector<Message> messages;
   std::vector<core::TFocusTarget> focus;
-  std::string labels[6];  // [1] to [5]
-  int progress[7] = {};   // [1] to [6]
+  std::map<core::TLabel, std::string> labels;  // a label never set is absent
+  std::map<core::TProgressBar, int> progress;
   std::string path;
   std::vector<std::string> opened;
   int grid_changes = 0;
@@ -43,8 +44,8 @@ class ScriptedUserInterface : public core::TUserInterface {
     return buttons == core::TButtons::YesNo ? default_answer : core::TAnswer::OK;
   }
   void FocusControl(core::TFocusTarget target) override { focus.push_back(target); }
-  void SetLabel(int label, const std::string& text) override { labels[label] = text; }
-  void SetProgress(int bar, int position) override { progress[bar] = position; }
+  void SetLabel(core::TLabel label, const std::string& text) override { labels[label] = text; }
+  void SetProgress(core::TProgressBar bar, int position) override { progress[bar] = position; }
   std::string PathText() const override { return path; }
   void SetPathText(const std::string& text) override { path = text; }
   void ShellOpen(const std::string& file) override { opened.push_back(file); }

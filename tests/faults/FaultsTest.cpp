@@ -19,6 +19,7 @@
 #include "ScopedMount.h"
 #include "core/BatchCommands.h"
 #include "core/CopyRename.h"
+#include "core/Scan.h"
 #include "core/TrackList.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
@@ -87,7 +88,7 @@ class Faults : public ::testing::Test {
   // Lists every "*.mp3" under `root`, as the Search button does.
   void Scan(const std::string& root) {
     ui_.path = root;
-    list_.Search();
+    scan_.Search();
   }
   int RowOf(const std::string& file) const {
     for (int r = 1; r <= list_.FoundCount(); ++r)
@@ -108,9 +109,10 @@ class Faults : public ::testing::Test {
 
   TempDir dir_;
   ScriptedUserInterface ui_;
-  core::TTrackList list_{ui_};
-  core::TBatchCommands commands_{list_};
-  core::TCopyRename copy_{list_};
+  core::TTrackList list_;
+  core::TScan scan_{list_, ui_};
+  core::TBatchCommands commands_{list_, ui_, scan_};
+  core::TCopyRename copy_{list_, ui_};
 };
 
 TEST_F(Faults, DiskFullDuringID3v2SavesLeavesEveryFileAsItWas) {
@@ -208,7 +210,7 @@ TEST_F(Faults, ReadOnlyMountChangesNothingAndACopyIntoItReportsAccessDenied) {
     copy_.Run(core::cmArtistFolderArtistTitle, core::rmRenameDisabled, ro);
     ADD_FAILURE() << "the artist folder was made on a read-only mount";
   } catch (const core::EInOutError& e) {
-    list_.ReportError(e);
+    core::ReportError(ui_, e);
   }
   unchanged();
   ASSERT_EQ(ui_.messages.size(), 5u);

@@ -168,7 +168,7 @@ class Interop : public ::testing::Test {
       }
     }
     ui_.path = dir_.path();
-    list_.Search();
+    scan_.Search();
     ASSERT_EQ(list_.FoundCount(), static_cast<int>(Collection().size()));
   }
 
@@ -188,7 +188,8 @@ class Interop : public ::testing::Test {
   TempDir dir_;
   TempDir side_;  // copies for the readers
   ScriptedUserInterface ui_;
-  core::TTrackList list_{ui_};
+  core::TTrackList list_;
+  core::TScan scan_{list_, ui_};
 };
 
 TEST_F(Interop, ScanShowsWhatOtherTaggersWrote) {
@@ -244,7 +245,7 @@ TEST_F(Interop, WhatUpdateWritesOtherTaggersReadBack) {
     for (int c = core::colArtist; c <= core::colComment; ++c) cells[c - 1] = list_.Cell(c, r);
     written.push_back(cells);
   }
-  core::TBatchCommands(list_).Update({.ID3v1 = true, .ID3v2 = true});
+  core::TBatchCommands(list_, ui_, scan_).Update({.ID3v1 = true, .ID3v2 = true});
 
   for (const Tagged& t : Collection()) {
     SCOPED_TRACE(t.name);
