@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <deque>
 
-#include "../core/BatchFixtures.h"
+#include "BatchFixtures.h"
 #include "app/Unit1.h"
 
 using testing_support::ReadFile;

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "../core/TagBytes.h"
+#include "TagBytes.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
 #include "app/Unit1.h"
