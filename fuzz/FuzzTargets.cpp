@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/Text.h"
 #include "search/Masks.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
@@ -39,20 +40,11 @@ std::string ReadWhole(const std::string& name) {
 
 bool Exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string Trim(const std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
+// What a trim leaves as it is.
+bool EndsTrimmed(const std::string& text) {
+  return platform::TrimRightView(text).size() == text.size();
 }
-
-bool EndsTrimmed(const std::string& text) { return text.empty() || !IsBlank(text.back()); }
-
-bool Trimmed(const std::string& text) {
-  return text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back()));
-}
+bool Trimmed(const std::string& text) { return platform::TrimView(text).size() == text.size(); }
 
 // ---------------------------------------------------------------------------------------------
 // ID3v1
@@ -258,7 +250,9 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
   // A read takes at most 250 bytes of a frame body: the encoding byte and 249 bytes of text, or
   // of a comment the encoding, language and terminator bytes and 245 bytes of text. A text read
   // whole from a body with an unknown encoding byte can be longer than that.
-  auto cut = [](const std::string& text, std::size_t n) { return Trim(text.substr(0, n)); };
+  auto cut = [](const std::string& text, std::size_t n) {
+    return platform::Trim(std::string_view(text).substr(0, n));
+  };
   TID3v2 expected = read;
   for (std::string TID3v2::*field :
        {&TID3v2::Title, &TID3v2::Artist, &TID3v2::Album, &TID3v2::Year})

@@ -9,8 +9,12 @@
 
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "platform/Text.h"
 
 using platform::File;
+using platform::Trim;
+using platform::TrimInPlace;
+using platform::TrimRight;
 
 namespace {
 
@@ -24,30 +28,6 @@ constexpr int kCommentSlot = 6;
 // The FrameIds slots in version 2.2, whose ids have three letters.
 constexpr std::array<std::string_view, 7> kFrameIds22 = {"TT2", "TP1", "TAL", "TRK",
                                                          "TYE", "TCO", "COM"};
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string TrimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(0, end));
-}
-
-// Removes the text's leading and trailing runs of bytes 0 to 32 where it lies.
-void TrimInPlace(std::string& text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  text.resize(end);
-  std::size_t begin = 0;
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  text.erase(0, begin);
-}
-
-std::string Trim(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size() && IsBlank(text[begin])) ++begin;
-  return TrimRight(text.substr(begin));
-}
 
 bool IsId3(const TagInfo& info) { return std::memcmp(info.Id, "ID3", 3) == 0; }
 
@@ -152,15 +132,7 @@ std::string DecodeText(int encoding, std::string_view bytes, bool cut) {
     return platform::Utf16ToAnsi(bytes, big);
   }
   if (encoding == 3) {
-    if (cut) {
-      std::size_t n = bytes.size(), lead = n;
-      while (lead > 0 && n - lead < 4 && (byte(lead - 1) & 0xC0) == 0x80) --lead;
-      if (lead > 0) {
-        unsigned char b = byte(lead - 1);
-        std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        if (n - (lead - 1) < need) bytes = bytes.substr(0, lead - 1);
-      }
-    }
+    if (cut) bytes = bytes.substr(0, platform::Utf8WholeLength(bytes));
     return platform::Utf8ToAnsi(std::string(bytes));
   }
   return std::string(bytes);
@@ -408,36 +380,10 @@ void TID3v2::ScanFrames(const std::string& name, TagInfo& info) {
 void TID3v2::ScanFrames(const File& file, TagInfo& info) { ScanTagFrames(file, info, nullptr); }
 
 std::int32_t TID3v2::ParseTrack(const std::string& text) {
-  std::string s = Trim(text);
-  std::size_t slash = s.find('/');
-  if (slash != std::string::npos) s.resize(slash);
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  int base = 10;
-  if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
-    base = 16;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i == s.size()) return 0;
-  // Decimal numbers must fit the signed range; hexadecimal ones are 32-bit patterns.
-  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
-  std::uint64_t value = 0;
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    int digit = c >= '0' && c <= '9'                 ? c - '0'
-                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-    if (digit < 0) return 0;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    if (value > limit) return 0;
-  }
-  auto bits = static_cast<std::uint32_t>(value);
-  return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+  std::string_view number = platform::TrimView(text);
+  number = number.substr(0, number.find('/'));
+  std::int32_t value = 0;
+  return platform::ParseInt32(number, value) ? value : 0;
 }
 
 std::string TID3v2::CleanGenre(const std::string& text) {
