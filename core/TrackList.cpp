@@ -1,6 +1,7 @@
 #include "core/TrackList.h"
 
 #include "platform/File.h"
+#include "platform/Text.h"
 
 namespace core {
 
@@ -234,12 +235,7 @@ std::string TTrackList::FoundText(std::int32_t count) {
   return std::to_string(count) + " mp3 files";
 }
 
-std::string TTrackList::Trim(const std::string& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
-}
+std::string TTrackList::Trim(const std::string& text) { return platform::Trim(text); }
 
 int TTrackList::ProgressValue(std::int64_t r, std::int64_t n) {
   if (n <= 0) return 0;
