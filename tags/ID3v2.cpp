@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "platform/SaveFile.h"
 #include "platform/Text.h"
 
 using platform::File;
@@ -198,25 +196,6 @@ bool IsReplacedFrame(int version, const FrameHeader& h, std::string_view body) {
   if (slot < 0) return false;
   if (slot != kCommentSlot) return true;
   return ReadComment(body, false, nullptr);
-}
-
-// Creates the temporary file beside `target`: "<name>~", replacing a stale file of that name. A
-// name already as long as the folder allows has no room for the "~"; its temporary file gets a
-// short name of its own that takes no existing file's place.
-bool CreateTemporary(const std::string& target, std::string& temp, File& out) {
-  temp = target + "~";
-  if (platform::DeleteStaleFile(temp)) return out.CreateNew(temp, 0600);
-  if (errno != ENAMETOOLONG) return false;
-  const std::string folder = target.substr(0, target.rfind('/') + 1);
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    temp = folder + ".tessaline-" + suffix + "~";
-    if (out.CreateNew(temp, 0600)) return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
 }
 
 }  // namespace
@@ -578,20 +557,15 @@ bool TID3v2::Rewrite(const std::string& name, const std::string* newTag, Present
     if (start.substr(0, tag.size()) == tag) return true;
   }
 
-  // The new content goes to a fresh "<name>~" beside the file and replaces it in one rename, so
+  // The new content goes to a temporary file beside the file and replaces it in one rename, so
   // the file holds either its old or its new content, whatever happens.
-  std::string temp;
-  File out;
-  if (!CreateTemporary(target, temp, out)) return false;
-  bool ok = out.WriteAt(0, tag.data(), tag.size()) && out.CopyFrom(*source, skip);
-  if (ok) {
-    out.SetOwnerOf(*source);  // where allowed; before the mode, which a change of owner may clear
-    int mode = source->Permissions();
-    ok =
-        mode >= 0 && out.SetPermissions(static_cast<unsigned>(mode) | 0200) && out.Sync();  // + u+w
-  }
-  ok = out.Close() && ok;
-  ok = ok && platform::ReplaceFile(temp, target);
-  if (!ok) platform::DeleteFile(temp);
-  return ok;
+  const int mode = source->Permissions();
+  if (mode < 0) return false;
+  platform::TSaveFile save(target);
+  save.Open();
+  save.Write(tag.data(), tag.size());
+  save.CopyFrom(*source, skip);
+  save.SetOwnerOf(*source);  // where allowed; before the mode, which a change of owner may clear
+  save.SetPermissions(static_cast<unsigned>(mode) | 0200);  // + u+w
+  return save.Commit();
 }

@@ -12,9 +12,8 @@
 //
 // Written tags are version 2.3: the seven frames below in table order, each with flags 0 and
 // encoding byte 0, then the frames of the present tag that Tessaline does not edit, carried over;
-// no padding. Every change goes through a temporary file "<name>~" (for a name of the longest
-// length a folder allows, a short name of its own) that replaces the file in one rename, so a
-// failure at any point leaves the file as it was.
+// no padding. Every change goes through a temporary file beside the file (platform::TSaveFile)
+// that replaces it in one rename, so a failure at any point leaves the file as it was.
 //
 // Texts are in the ANSI code page (Windows-1252, see platform/CodePage.h). Every operation
 // returns false instead of throwing.
