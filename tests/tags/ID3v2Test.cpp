@@ -139,6 +139,31 @@ TEST(ID3v2Save, SizeOf20000IsWrittenAsFourSevenBitGroups) {
   EXPECT_EQ(tag.Title, std::string(249, 'a'));  // 250 body bytes: encoding byte and 249 letters
 }
 
+// RenderTag alone, without a file: the fields' frames, then what a present tag carries.
+TEST(ID3v2Save, RenderTagCarriesOnlyFromTagsOfVersions23And24WithoutFlags) {
+  TID3v2 tag;
+  tag.SetTitle("New");
+  tag.SetComment("c");
+  const std::string own = Frame3("TIT2", Text("New")) + Frame3("COMM", Comm("", "c"));
+  const std::string user = "\0k\0v"s;
+  struct {
+    const char* what;
+    std::string present, carried;
+  } cases[] = {
+      {"no present tag", "", ""},
+      {"2.3", Tag(3, Frame3("TIT2", Text("Old")) + Frame3("TXXX", user)), Frame3("TXXX", user)},
+      {"2.4", Tag(4, Frame(4, "TDRC", Text("2001")) + Frame(4, "TXXX", user, 0x40)),
+       Frame(3, "TXXX", user, 0x80)},
+      {"2.3 with header flags", Tag(3, Frame3("TXXX", user), 0x40), ""},
+      {"2.2", Tag(2, Frame(2, "TXX", user)), ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "old bytes";
+    ASSERT_TRUE(tag.RenderTag(c.present, out)) << c.what;
+    EXPECT_EQ(out, Tag(3, own + c.carried)) << c.what;
+  }
+}
+
 // --- What LoadTag reads -----------------------------------------------------------------------
 
 TEST(ID3v2Load, FileWithoutTag) {
