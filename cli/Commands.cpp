@@ -14,6 +14,7 @@
 #include "core/CopyRename.h"
 #include "core/Scan.h"
 #include "core/TrackList.h"
+#include "platform/Text.h"
 
 namespace cli {
 
@@ -165,8 +166,8 @@ class TRunner {
       if (!ReadRows(rows)) return ExitUsage;
       // A blank folder is refused as a scan refuses it; otherwise the path field holds it as a
       // scan would have left it, trimmed.
-      if (core::TScan::Trim(command_.dir).empty()) return Search(false);
-      ui_.SetPathText(core::TScan::Trim(command_.dir));
+      if (platform::Trim(command_.dir).empty()) return Search(false);
+      ui_.SetPathText(platform::Trim(command_.dir));
       list_.SetRows(rows);
       ui_.GridChanged();
     } else if (const int status = Search(false); status != ExitDone) {

@@ -5,6 +5,7 @@
 
 #include "cli/Escapes.h"
 #include "platform/CodePage.h"
+#include "platform/Text.h"
 
 namespace cli {
 
@@ -18,38 +19,7 @@ std::string ColumnName(int col) { return col == 0 ? "#" : core::ColumnTitles[col
 
 // True when `text` is well-formed UTF-8: no stray continuation byte, no overlong form, no
 // surrogate, nothing above U+10FFFF.
-bool IsUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
-    }
-    i += length;
-  }
-  return true;
-}
+bool IsUtf8(std::string_view text) { return platform::IsUtf8(text); }
 
 // Bytes a text cell cannot copy as they are: the escaped ones and those above 0x7F.
 constexpr std::array<bool, 256> kSpecialInText = [] {

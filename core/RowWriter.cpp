@@ -1,10 +1,10 @@
 #include "core/RowWriter.h"
 
-#include <charconv>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/File.h"
+#include "platform/Text.h"
 
 namespace core {
 
@@ -25,35 +25,9 @@ std::uint8_t GenreCodeOf(const std::string& name) {
 }
 
 bool TextToInt32(const std::string& text, std::int32_t& value) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int base = 10;
-  if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-    base = 16;
-    i += 1;
-  } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i == n) return false;
-  // Unsigned parsing takes digits only: no sign, blank or prefix may follow here.
-  std::uint64_t magnitude = 0;
-  const char* end = text.data() + n;
-  const auto [stop, error] = std::from_chars(text.data() + i, end, magnitude, base);
-  if (error != std::errc() || stop != end) return false;
-  if (base == 16) {
-    if (magnitude > 0xFFFFFFFFu) return false;
-    const auto bits = static_cast<std::uint32_t>(magnitude);
-    value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
-    return true;
-  }
-  if (magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) return false;
-  value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
-                                             : static_cast<std::int64_t>(magnitude));
-  return true;
+  std::string_view rest = text;
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  return platform::ParseInt32(rest, value);
 }
 
 std::uint8_t TrackNumberOf(const std::string& cell) {

@@ -1,5 +1,7 @@
 #include "core/Scan.h"
 
+#include "platform/Text.h"
+
 namespace core {
 
 TScan::TScan(TTrackList& list, TUserInterface& ui) : list_(list), ui_(ui) {
@@ -19,7 +21,7 @@ const std::vector<std::string>& TScan::Masks() {
 }
 
 void TScan::Search() {
-  const std::string path = Trim(ui_.PathText());
+  const std::string path = platform::Trim(ui_.PathText());
   ui_.SetPathText(path);
   if (path.empty()) {
     ui_.MessageBox("You must enter a pathname !", std::string("ERROR - ") + AppTitle, TButtons::OK,
@@ -111,12 +113,5 @@ void TScan::MergeTags(std::span<std::string, ColCount> row, bool v1Read, const T
 }
 
 std::string TScan::FoundText(std::int32_t count) { return std::to_string(count) + " mp3 files"; }
-
-std::string TScan::Trim(const std::string& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
-}
 
 }  // namespace core

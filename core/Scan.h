@@ -56,9 +56,6 @@ class TScan {
 
   // The found-files label's text: "<count> mp3 files".
   static std::string FoundText(std::int32_t count);
-  // `text` without the characters of codes 0 to 32 at either end: the path field as Search
-  // takes it.
-  static std::string Trim(const std::string& text);
 
  private:
   // Closes the folder the scan opened its files in.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/Text.h"
 #include "search/Masks.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
@@ -37,22 +38,20 @@ std::string ReadWhole(const std::string& name) {
   return bytes;
 }
 
-bool Exists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string Trim(const std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
+// Whether `folder` holds a temporary file of a save: a hidden ".tessaline-" name, or a "<name>~".
+bool TemporaryFileIn(const std::string& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".tessaline-") || name.ends_with("~")) return true;
+  }
+  return false;
 }
 
-bool EndsTrimmed(const std::string& text) { return text.empty() || !IsBlank(text.back()); }
-
-bool Trimmed(const std::string& text) {
-  return text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back()));
+// What a trim leaves as it is.
+bool EndsTrimmed(const std::string& text) {
+  return platform::TrimRightView(text).size() == text.size();
 }
+bool Trimmed(const std::string& text) { return platform::TrimView(text).size() == text.size(); }
 
 // ---------------------------------------------------------------------------------------------
 // ID3v1
@@ -208,7 +207,6 @@ std::string CheckID3v1(std::string_view input, const std::string& folder) {
 
 std::string CheckID3v2(std::string_view input, const std::string& folder) {
   const std::string name = folder + "/v2.mp3";
-  const std::string temp = name + "~";
   if (!WriteWhole(name, input)) return "cannot write the input file";
   const std::size_t size = input.size();
 
@@ -220,7 +218,7 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
     if (tag.SaveTag(name)) return "SaveTag succeeded on a file shorter than a header";
     if (tag.RemoveTag(name)) return "RemoveTag succeeded on a file shorter than a header";
     if (ReadWhole(name) != input) return "a file shorter than a header was changed";
-    if (Exists(temp)) return "a temporary file was left behind";
+    if (TemporaryFileIn(folder)) return "a temporary file was left behind";
     return {};
   }
 
@@ -238,7 +236,7 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
   const std::string rest(input.substr(id3 ? static_cast<std::size_t>(tag.TagLength) : 0));
   const TID3v2 read = tag;
   if (!tag.SaveTag(name)) return "SaveTag of the fields read failed";
-  if (Exists(temp)) return "SaveTag left a temporary file behind";
+  if (TemporaryFileIn(folder)) return "SaveTag left a temporary file behind";
   const std::string saved = ReadWhole(name);
   if (saved.size() < rest.size() + 10 ||
       saved.compare(saved.size() - rest.size(), rest.size(), rest) != 0)
@@ -258,7 +256,9 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
   // A read takes at most 250 bytes of a frame body: the encoding byte and 249 bytes of text, or
   // of a comment the encoding, language and terminator bytes and 245 bytes of text. A text read
   // whole from a body with an unknown encoding byte can be longer than that.
-  auto cut = [](const std::string& text, std::size_t n) { return Trim(text.substr(0, n)); };
+  auto cut = [](const std::string& text, std::size_t n) {
+    return platform::Trim(std::string_view(text).substr(0, n));
+  };
   TID3v2 expected = read;
   for (std::string TID3v2::*field :
        {&TID3v2::Title, &TID3v2::Artist, &TID3v2::Album, &TID3v2::Year})
@@ -270,7 +270,7 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
   // Saving the same fields again finds the same bytes in place and changes nothing.
   if (!tag.SaveTag(name) || ReadWhole(name) != saved) return "a second save changed the file";
   if (!tag.RemoveTag(name)) return "RemoveTag of a saved tag failed";
-  if (Exists(temp)) return "RemoveTag left a temporary file behind";
+  if (TemporaryFileIn(folder)) return "RemoveTag left a temporary file behind";
   if (ReadWhole(name) != rest) return "RemoveTag did not leave exactly the bytes after the tag";
   return {};
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/Text.h"
+
 namespace platform {
 
 namespace {
@@ -90,51 +92,16 @@ void AppendAnsiAsUtf8(std::string& out, std::string_view text) {
 std::string Utf8ToAnsi(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char b = p[i];
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    if (static_cast<unsigned char>(rest[0]) < 0x80) {
+      out.push_back(rest[0]);
+      rest.remove_prefix(1);
       continue;
     }
-    // Length of the sequence and the range its second byte must lie in (the later bytes are
-    // always 0x80 to 0xBF); this rules out overlong forms, surrogates and values past U+10FFFF.
-    int len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    char32_t c = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      c = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      c = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    }
-    ++i;
-    if (len == 0) {
-      out.push_back('?');
-      continue;
-    }
-    bool complete = true;
-    for (int k = 1; k < len; ++k) {
-      unsigned char lower = k == 1 ? lo : 0x80, upper = k == 1 ? hi : 0xBF;
-      if (i >= n || p[i] < lower || p[i] > upper) {
-        complete = false;
-        break;
-      }
-      c = (c << 6) | (p[i] & 0x3F);
-      ++i;
-    }
-    out.push_back(complete ? AnsiOrQuestionMark(c) : '?');
+    const Utf8Char c = ReadUtf8(rest);
+    out.push_back(c.valid ? AnsiOrQuestionMark(c.code) : '?');
+    rest.remove_prefix(c.length);
   }
   return out;
 }

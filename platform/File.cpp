@@ -90,17 +90,6 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   return true;
 }
 
-bool DeleteStaleFile(const std::string& name) {
-  struct stat st;
-  if (!Usable(name)) return false;
-  if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode)) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::unlink(name.c_str()) == 0 || errno == ENOENT;
-}
-
 std::string RealPath(const std::string& name) {
   if (!Usable(name)) return {};
   char* resolved = ::realpath(name.c_str(), nullptr);

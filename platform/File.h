@@ -35,11 +35,6 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to);
 // folder of `to` so that the new name survives a crash.
 bool ReplaceFile(const std::string& from, const std::string& to);
 
-// Frees `name` for a new file: removes it when it is a regular file (a symbolic link is not
-// followed). True when the name is now free; false when something else holds it (a symbolic
-// link, a folder, a FIFO) or it cannot be removed.
-bool DeleteStaleFile(const std::string& name);
-
 // The absolute name of the file `name` refers to, every symbolic link resolved (realpath(3));
 // empty on failure.
 std::string RealPath(const std::string& name);

@@ -3,25 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <random>
 
 #include "platform/File.h"
+#include "platform/SaveFile.h"
 
 namespace platform {
-
-namespace {
-
-// A name for the copy in progress: hidden, and matched by no "*.mp3" mask, so a scan running
-// beside a copy never lists it.
-std::string TemporaryName(const std::string& folder) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name = folder + ".tessaline-copy-";
-  for (int i = 0; i < 8; ++i) name += kDigits[random() % (sizeof kDigits - 1)];
-  return name;
-}
-
-}  // namespace
 
 std::string ExtractFileName(const std::string& name) {
   const std::string::size_type slash = name.rfind(PathDelim);
@@ -52,30 +38,12 @@ bool ShellCopy(const std::string& source, const std::string& folder) {
     }
   }
 
-  File out;
-  std::string temp;
-  for (int attempt = 0;; ++attempt) {
-    temp = TemporaryName(dir);
-    if (out.CreateNew(temp, 0600)) break;
-    if (errno != EEXIST || attempt == 99) return false;
-  }
-  const struct timespec times[2] = {{0, UTIME_NOW}, from.st_mtim};
-  bool ok = out.CopyFrom(in, 0) && out.SetPermissions(from.st_mode & 07777) &&
-            ::futimens(out.Descriptor(), times) == 0 && out.Sync();
-  int err = ok ? 0 : errno;
-  if (!out.Close() && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && !ReplaceFile(temp, target)) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    DeleteFile(temp);
-    errno = err;
-  }
-  return ok;
+  TSaveFile copy(target);
+  copy.Open();
+  copy.CopyFrom(in, 0);
+  copy.SetPermissions(from.st_mode & 07777);
+  copy.SetModificationTime(from.st_mtim);
+  return copy.Commit();
 }
 
 }  // namespace platform

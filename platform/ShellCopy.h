@@ -2,10 +2,10 @@
 // Copying one file into a folder, the way a desktop shell's copy does it: the copy takes the
 // source's own name inside the folder and replaces a file of that name.
 //
-// The copy keeps the source's permission bits and modification time. Its bytes go to a fresh
-// temporary file in the destination folder first, which is renamed into place only when every
-// byte is written and flushed, so a copy that fails (a full disk, a read error) leaves the old
-// file of that name, or none, and no partial file.
+// The copy keeps the source's permission bits and modification time. Its bytes go through a
+// TSaveFile (platform/SaveFile.h): a temporary file in the destination folder, renamed into place
+// only when every byte is written and flushed, so a copy that fails (a full disk, a read error)
+// leaves the old file of that name, or none, and no partial file.
 //
 //   if (platform::ShellCopy("/music/a/one.mp3", "/backup/")) { /* "/backup/one.mp3" is there */ }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/File.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -27,32 +28,14 @@ std::uint8_t ByteAt(const Block& block, std::size_t at) {
   return static_cast<std::uint8_t>(block[at]);
 }
 
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-// The text without its trailing run of bytes 0 to 32.
-std::string_view TrimmedView(std::string_view text) {
-  std::size_t end = text.size();
-  // Fields are mostly padded with zeros: skip those eight at a time.
-  for (std::uint64_t word; end >= sizeof word; end -= sizeof word) {
-    std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
-    if (word != 0) break;
-  }
-  while (end > 0 && IsTrimmed(text[end - 1])) --end;
-  return text.substr(0, end);
-}
-
-std::string TrimRight(std::string_view text) { return std::string(TrimmedView(text)); }
-
 std::string SetterText(const std::string& text, std::size_t capacity) {
-  std::string kept = TrimRight(text);
-  if (kept.size() > capacity) kept.resize(capacity);
-  return kept;
+  return std::string(platform::TrimRightView(text).substr(0, capacity));
 }
 
 // A text field as read: every byte of the field, zeros inside included, less the trailing run.
 // Assigned in place, so a reused tag keeps its fields' storage.
 void ReadField(std::string& field, const Block& block, std::size_t at, std::size_t length) {
-  field.assign(TrimmedView(std::string_view(block.data() + at, length)));
+  field.assign(platform::TrimRightView(std::string_view(block.data() + at, length)));
 }
 
 void PutText(Block& block, std::size_t at, const std::string& text, std::size_t capacity) {

@@ -1,250 +1,290 @@
 #include "tags/ID3v2.h"
 
 #include <algorithm>
-#include <bit>
-#include <cerrno>
-#include <cstdio>
+#include <array>
 #include <cstring>
-#include <random>
 
-#include "platform/CodePage.h"
 #include "platform/File.h"
+#include "platform/SaveFile.h"
+#include "platform/Text.h"
+#include "tags/ID3v2Frame.h"
+#include "tags/ID3v2Text.h"
 
+using id3v2::Field;
+using id3v2::FrameHeader;
+using id3v2::TagHeader;
 using platform::File;
 
 namespace {
 
-constexpr std::int64_t kHeaderSize = 10;
-// A read takes at most this many bytes of a frame body.
-constexpr std::size_t kMaxBodyRead = 250;
-// The largest size four 7-bit groups hold.
-constexpr std::uint64_t kMaxTagSize = 0x0FFFFFFF;
-constexpr int kYearSlot = 4;
-constexpr int kCommentSlot = 6;
-// The FrameIds slots in version 2.2, whose ids have three letters.
-constexpr std::array<std::string_view, 7> kFrameIds22 = {"TT2", "TP1", "TAL", "TRK",
-                                                         "TYE", "TCO", "COM"};
+constexpr std::int64_t kHeaderSize = TagHeader::kSize;
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string TrimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(0, end));
+// The text of each field, by its place in the frame table: the tag's own field, or for the track
+// and the genre the texts `track` and `genre`. A load decodes into these, a save renders them.
+template <typename Tag, typename Text>
+std::array<Text*, id3v2::kFieldCount> FieldTexts(Tag& tag, Text& track, Text& genre) {
+  std::array<Text*, id3v2::kFieldCount> texts{};
+  texts[Index(Field::Title)] = &tag.Title;
+  texts[Index(Field::Artist)] = &tag.Artist;
+  texts[Index(Field::Album)] = &tag.Album;
+  texts[Index(Field::Track)] = &track;
+  texts[Index(Field::Year)] = &tag.Year;
+  texts[Index(Field::Genre)] = &genre;
+  texts[Index(Field::Comment)] = &tag.Comment;
+  return texts;
 }
 
-// Removes the text's leading and trailing runs of bytes 0 to 32 where it lies.
-void TrimInPlace(std::string& text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  text.resize(end);
-  std::size_t begin = 0;
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  text.erase(0, begin);
+// The length the tag of `header` takes at the start of `file` (of `fileSize` bytes): the length
+// it declares, or 0 when it declares none or one that runs past the end of the file or into an
+// ID3v1 trailer; skipping by such a size would throw away audio. Only a tag that reaches into the
+// last 128 bytes is measured against the trailer, so most files need no look.
+std::int32_t LengthInFile(const File& file, std::int64_t fileSize, const TagHeader& header) {
+  const std::int64_t length = header.Length();
+  if (length < 0 || length > fileSize) return 0;
+  if (fileSize >= 128 && length > fileSize - 128) {
+    char trailer[3];
+    if (file.ReadExactAt(fileSize - 128, trailer, sizeof trailer) &&
+        std::memcmp(trailer, "TAG", 3) == 0)
+      return 0;
+  }
+  return static_cast<std::int32_t>(length);
 }
 
-std::string Trim(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size() && IsBlank(text[begin])) ++begin;
-  return TrimRight(text.substr(begin));
-}
+// --- Loading ------------------------------------------------------------------------------------
 
-bool IsId3(const TagInfo& info) { return std::memcmp(info.Id, "ID3", 3) == 0; }
+// The first bytes of a file: the header and, in a typical tag, every frame. The first read takes
+// one page, which holds most tags whole; a longer tag is read on to its end, up to kSize bytes, in
+// one more call. A frame beyond them (after a large picture, say) is read on its own.
+struct FileStart {
+  static constexpr std::int64_t kFirstRead = 4 * 1024;
+  static constexpr std::int64_t kSize = 16 * 1024;
+  unsigned char bytes[kSize];
+  std::int64_t length = 0;  // bytes read
 
-std::uint32_t ReadBigEndian32(const unsigned char* p) {
-  std::uint32_t raw;
-  std::memcpy(&raw, p, 4);
-  return std::endian::native == std::endian::little ? TID3v2::SwapBytes32(raw) : raw;
-}
-
-void AppendBigEndian32(std::string& out, std::uint32_t value) {
-  if (std::endian::native == std::endian::little) value = TID3v2::SwapBytes32(value);
-  char bytes[4];
-  std::memcpy(bytes, &value, 4);
-  out.append(bytes, 4);
-}
-
-struct FrameHeader {
-  std::string_view id;
-  std::uint32_t size = 0;
-  unsigned char status = 0;  // status flags (2.3 and 2.4)
-  unsigned char format = 0;  // format flags: compression, encryption, unsynchronisation...
+  // False when fewer than the header's 10 bytes could be read.
+  bool Read(const File& file) {
+    length = file.ReadAt(0, bytes, kFirstRead);
+    if (length < kHeaderSize) return false;
+    TagHeader header;
+    if (length < kFirstRead || !header.Parse(bytes)) return true;
+    const std::int64_t want = std::min(header.Length(), kSize) - length;
+    if (want > 0) {
+      const std::int64_t more = file.ReadAt(length, bytes + length, static_cast<std::size_t>(want));
+      if (more > 0) length += more;
+    }
+    return true;
+  }
 };
 
-int FrameHeaderSize(int version) { return version == 2 ? 6 : 10; }
-
-// Reads the frame header at `p` (FrameHeaderSize bytes). False when no frame starts there: the
-// id does not begin with an upper-case letter (padding or garbage), or a 2.4 size byte has bit 7
-// set.
-bool ParseFrameHeader(int version, const unsigned char* p, FrameHeader& h) {
-  if (p[0] < 'A' || p[0] > 'Z') return false;
-  if (version == 2) {
-    h.id = std::string_view(reinterpret_cast<const char*>(p), 3);
-    h.size = (std::uint32_t{p[3]} << 16) | (std::uint32_t{p[4]} << 8) | p[5];
-    return true;
+// Decodes the frames of the seven fields, in the tag of `version` that takes the first `end`
+// bytes of `file`, into `texts`. `start` holds the file's first bytes. A later frame of a field
+// wins; a comment with a description leaves its text as it was.
+void ReadFields(const File& file, const FileStart& start, int version, std::int64_t end,
+                const std::array<std::string*, id3v2::kFieldCount>& texts) {
+  const auto headerSize = static_cast<std::int64_t>(FrameHeader::SizeIn(version));
+  unsigned char own[FrameHeader::SizeIn(3) + id3v2::kMaxBodyRead];
+  std::int64_t pos = kHeaderSize;
+  while (pos + headerSize <= end) {
+    // The frame header and as much of the body as a load uses.
+    auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, sizeof own));
+    const unsigned char* buffer = own;
+    if (pos + static_cast<std::int64_t>(want) <= start.length)
+      buffer = start.bytes + pos;
+    else if (!file.ReadExactAt(pos, own, want))
+      break;
+    FrameHeader h;
+    if (!h.Parse(version, buffer)) break;
+    if (h.Size > end - pos - headerSize) break;  // runs past the tag: not a frame of it
+    const auto field = id3v2::FieldOf(version, h.Id);
+    // A 2.4 frame with format flags is compressed, encrypted or unsynchronised: not plain text.
+    if (field && !(version == 4 && h.Format != 0)) {
+      const std::size_t n = std::min<std::size_t>(h.Size, id3v2::kMaxBodyRead);
+      const std::string_view body(reinterpret_cast<const char*>(buffer) + headerSize, n);
+      const bool cut = h.Size > n;
+      std::string& text = *texts[Index(*field)];
+      if (*field == Field::Comment)
+        id3v2::ReadCommentBody(body, cut, &text);
+      else
+        id3v2::ReadTextBody(text, body, cut);
+    }
+    pos += headerSize + h.Size;
   }
-  h.id = std::string_view(reinterpret_cast<const char*>(p), 4);
-  h.status = p[8];
-  h.format = p[9];
-  if (version == 4) {
-    if ((p[4] | p[5] | p[6] | p[7]) & 0x80) return false;
-    h.size = (std::uint32_t{p[4]} << 21) | (std::uint32_t{p[5]} << 14) |
-             (std::uint32_t{p[6]} << 7) | p[7];
-  } else {
-    h.size = ReadBigEndian32(p + 4);
+}
+
+// --- Saving -------------------------------------------------------------------------------------
+
+// Whether a save carries frames of a tag with this header: versions 2.3 and 2.4 without header
+// flags. Other layouts are not walked.
+bool Carries(const TagHeader& header) {
+  return header.Flags == 0 && (header.Major == 3 || header.Major == 4);
+}
+
+// Whether a save puts its own frame in the place of this frame of a present tag of `version`:
+// the frame of one of the seven fields; of a comment only one without a description.
+bool IsReplaced(int version, const FrameHeader& h, std::string_view body) {
+  const auto field = id3v2::FieldOf(version, h.Id);
+  if (!field) return false;
+  return *field != Field::Comment || id3v2::ReadCommentBody(body, false, nullptr);
+}
+
+// Appends a version 2.3 frame with flags 0: its header, then the body `renderBody` appends.
+template <typename RenderBody>
+void AppendFrame(std::string& out, std::string_view id, RenderBody renderBody) {
+  const std::size_t at = out.size();
+  out.resize(at + FrameHeader::SizeIn(3));  // the header, once the body's size is known
+  renderBody(out);
+  FrameHeader header;
+  header.Id = id;
+  header.Size = static_cast<std::uint32_t>(out.size() - at - FrameHeader::SizeIn(3));
+  header.Render(3, out.data() + at);
+}
+
+// Appends the frames of the whole tag `present` that a save keeps, in 2.3 layout: a 2.3 frame
+// byte for byte, a 2.4 frame under its header rendered for 2.3 (one with format flags is
+// dropped). An empty frame holds nothing and some readers stop at one: it is dropped too.
+void CarryFrames(std::string_view present, std::string& out) {
+  TagHeader header;
+  if (present.size() < kHeaderSize || !header.Parse(present.data()) || !Carries(header)) return;
+  const int version = header.Major;
+  const std::string_view frames = present.substr(kHeaderSize);
+  const auto* p = reinterpret_cast<const unsigned char*>(frames.data());
+  constexpr std::size_t headerSize = FrameHeader::SizeIn(3);  // in 2.4 too
+  std::size_t pos = 0;
+  while (frames.size() - pos >= headerSize) {
+    FrameHeader h;
+    if (!h.Parse(version, p + pos) || !id3v2::IsFrameId(h.Id)) break;
+    if (h.Size > frames.size() - pos - headerSize) break;
+    const std::string_view body = frames.substr(pos + headerSize, h.Size);
+    if (h.Size > 0 && !IsReplaced(version, h, body)) {
+      if (version == 3) {
+        out.append(frames.substr(pos, headerSize + h.Size));
+      } else if (h.Format == 0) {
+        out.resize(out.size() + headerSize);
+        h.Render(3, out.data() + out.size() - headerSize);
+        out.append(body);
+      }
+    }
+    pos += headerSize + h.Size;
+  }
+}
+
+// The file a save rewrites, opened once for both of its steps, and the bytes of its start read so
+// far.
+struct PresentFile {
+  File file;
+  // The first page, and the whole present tag when it has frames to carry.
+  std::string start;
+};
+
+// Reads the start of the file `present` has open: its first page, and on to the end of a present
+// tag whose frames a save carries. `tag` receives that whole tag, or nothing. False when there is
+// such a tag but it cannot be read. With no file open there is nothing to read: the rewrite tells
+// whether the file can be written at all.
+bool ReadPresentTag(PresentFile& present, std::string_view& tag) {
+  tag = {};
+  const File& file = present.file;
+  std::string& start = present.start;
+  if (!file.IsOpen()) return true;
+  start.resize(FileStart::kFirstRead);
+  const std::int64_t got = file.ReadAt(0, start.data(), start.size());
+  start.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::int64_t fileSize = file.Size();
+  TagHeader header;
+  if (start.size() < kHeaderSize || fileSize < 0 || !header.Parse(start.data()) || !Carries(header))
+    return true;
+  const auto length = static_cast<std::size_t>(LengthInFile(file, fileSize, header));
+  if (length == 0) return true;
+  if (start.size() < length) {
+    const std::size_t have = start.size();
+    start.resize(length);
+    if (!file.ReadExactAt(static_cast<std::int64_t>(have), start.data() + have, length - have)) {
+      start.resize(have);
+      return false;
+    }
+  }
+  tag = std::string_view(start).substr(0, length);
+  return true;
+}
+
+// The file a rewrite reads and replaces: `name` itself, or for a symbolic link the file it
+// resolves to, so the link stays a link. (A file reached through a linked folder is in that
+// folder already: the temporary file goes beside it.)
+struct Target {
+  std::string name;
+  const File* source = nullptr;  // the file, open for reading
+  File own;                      // the source when opened here
+};
+
+// Gives the file `name` stands for owner write permission, as every rewrite does first, and finds
+// its target. `present`, when its file is open, is a save's own open of `name`: that it opened
+// tells that the file exists and is no folder; should it be gone since, giving it write
+// permission fails. A link is opened again through the name it resolves to now, so what is copied
+// and what is replaced are the same file.
+bool FindTarget(const std::string& name, const PresentFile* present, Target& target) {
+  target.source = present && present->file.IsOpen() ? &present->file : nullptr;
+  if (!target.source && !platform::FileExists(name)) return false;
+  bool isLink = false;
+  if (!platform::SetFileAttributesNone(name, isLink)) return false;
+  target.name = isLink ? platform::RealPath(name) : name;
+  if (target.name.empty()) return false;
+  if (isLink || !target.source) {
+    if (!target.own.Open(target.name, File::Mode::Read)) return false;
+    target.source = &target.own;
   }
   return true;
 }
 
-bool IsValidFrameId(std::string_view id) {
-  return std::all_of(id.begin(), id.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+// The first `wanted` bytes of the target (fewer at its end): those a save read already when they
+// are enough, else read now into `buffer`.
+std::string_view StartOf(const Target& target, const PresentFile* present, std::size_t wanted,
+                         std::string& buffer) {
+  const std::string_view start =
+      target.source != &target.own ? std::string_view(present->start) : std::string_view();
+  if (start.size() >= wanted) return start;
+  buffer.resize(wanted);
+  const std::int64_t got = target.source->ReadAt(0, buffer.data(), buffer.size());
+  buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return buffer;
 }
 
-// A frame id of three or four letters as one number, for quick comparison.
-constexpr std::uint32_t IdKey(std::string_view id) {
-  std::uint32_t key = 0;
-  for (char c : id) key = (key << 8) | static_cast<unsigned char>(c);
-  return key;
+// Replaces `target` by `tag` and the bytes of `source` after its first `skip`, through a
+// temporary file given the source's owner where allowed and its mode plus owner write.
+bool WriteThrough(const std::string& target, std::string_view tag, const File& source,
+                  std::int64_t skip) {
+  const int mode = source.Permissions();
+  if (mode < 0) return false;
+  platform::TSaveFile save(target);
+  save.Open();
+  save.Write(tag.data(), tag.size());
+  save.CopyFrom(source, skip);
+  save.SetOwnerOf(source);
+  save.SetPermissions(static_cast<unsigned>(mode) | 0200);
+  return save.Commit();
 }
 
-template <std::size_t N>
-constexpr std::array<std::uint32_t, N> IdKeys(const std::array<std::string_view, N>& ids) {
-  std::array<std::uint32_t, N> keys{};
-  for (std::size_t i = 0; i < N; ++i) keys[i] = IdKey(ids[i]);
-  return keys;
-}
+// RewriteFile, reading the present file through `present` when given.
+bool Rewrite(const std::string& name, const std::string* newTag, const PresentFile* present) {
+  Target target;
+  if (!FindTarget(name, present, target)) return false;
+  const std::string_view tag = newTag ? std::string_view(*newTag) : std::string_view();
+  // The present header, and as many bytes as the new tag takes: a tag saved again unchanged is
+  // known without reading more.
+  std::string buffer;
+  const std::string_view start =
+      StartOf(target, present, std::max<std::size_t>(tag.size(), kHeaderSize), buffer);
+  const std::int64_t fileSize = target.source->Size();
+  if (start.size() < kHeaderSize || fileSize < 0) return false;
+  TagHeader header;
+  const bool hasTag = header.Parse(start.data());
+  if (!newTag && !hasTag) return false;
+  const std::int64_t skip = hasTag ? LengthInFile(*target.source, fileSize, header) : 0;
 
-constexpr auto kKeys = IdKeys(FrameIds);
-constexpr auto kKeys22 = IdKeys(kFrameIds22);
-
-// The FrameTexts slot a frame id fills in a tag of `version`, or -1.
-int SlotOf(int version, std::string_view id) {
-  // A frame header's id has three letters (2.2) or four.
-  const auto* p = reinterpret_cast<const unsigned char*>(id.data());
-  const std::uint32_t key =
-      id.size() == 4 ? (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                           (std::uint32_t{p[2]} << 8) | p[3]
-      : id.size() == 3 ? (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]
-                       : IdKey(id);
-  const auto& keys = version == 2 ? kKeys22 : kKeys;
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    if (keys[i] == key) return static_cast<int>(i);
-  if (version == 4 && key == IdKey("TDRC")) return kYearSlot;
-  return -1;
-}
-
-bool IsUtf16(int encoding) { return encoding == 1 || encoding == 2; }
-
-// Text bytes in `encoding` (0 to 3) to the code page. Latin-1 is taken as its bytes. `cut`: the
-// bytes were cut off after kMaxBodyRead, so a character split there is dropped, not shown as "?".
-std::string DecodeText(int encoding, std::string_view bytes, bool cut) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (IsUtf16(encoding)) {
-    // Without a byte-order mark, a text that begins with a zero byte is taken as big-endian.
-    bool big = encoding == 2 || (bytes.size() >= 2 && ((byte(0) == 0xFE && byte(1) == 0xFF) ||
-                                                       (byte(0) == 0 && byte(1) != 0)));
-    if (cut) {
-      bytes = bytes.substr(0, bytes.size() & ~std::size_t{1});
-      std::size_t n = bytes.size();
-      if (n >= 2 && (byte(n - (big ? 2 : 1)) & 0xFC) == 0xD8) bytes.remove_suffix(2);
-    }
-    return platform::Utf16ToAnsi(bytes, big);
+  // Replacing bytes by the same bytes: leave the file alone.
+  if (static_cast<std::int64_t>(tag.size()) == skip) {
+    if (start.size() < tag.size()) return false;
+    if (start.substr(0, tag.size()) == tag) return true;
   }
-  if (encoding == 3) {
-    if (cut) {
-      std::size_t n = bytes.size(), lead = n;
-      while (lead > 0 && n - lead < 4 && (byte(lead - 1) & 0xC0) == 0x80) --lead;
-      if (lead > 0) {
-        unsigned char b = byte(lead - 1);
-        std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-        if (n - (lead - 1) < need) bytes = bytes.substr(0, lead - 1);
-      }
-    }
-    return platform::Utf8ToAnsi(std::string(bytes));
-  }
-  return std::string(bytes);
-}
-
-// The text of a text frame's body. A body whose encoding byte is unknown is taken whole as
-// single-byte text; the trim of the field then removes a low encoding byte.
-// DecodeText into `out`; single-byte text is copied into the storage `out` already has.
-void DecodeTextInto(std::string& out, int encoding, std::string_view bytes, bool cut) {
-  if (encoding == 0)
-    out.assign(bytes);
-  else
-    out = DecodeText(encoding, bytes, cut);
-}
-
-void ReadText(std::string& out, std::string_view body, bool cut) {
-  if (body.empty()) {
-    out.clear();
-    return;
-  }
-  int encoding = static_cast<unsigned char>(body[0]);
-  if (encoding > 3)
-    out.assign(body);
-  else
-    DecodeTextInto(out, encoding, body.substr(1), cut);
-}
-
-// Reads a comment body: encoding, language (3 bytes), short description, its terminator (one
-// zero byte, two in UTF-16), text. True when the description is empty; `text`, when given, then
-// receives the comment's text.
-bool ReadComment(std::string_view body, bool cut, std::string* text) {
-  if (body.empty()) {
-    if (text) text->clear();
-    return true;
-  }
-  int encoding = static_cast<unsigned char>(body[0]);
-  if (encoding > 3) encoding = 0;
-  std::string_view rest = body.substr(std::min<std::size_t>(4, body.size()));
-  std::size_t end = std::string_view::npos;
-  if (IsUtf16(encoding)) {
-    for (std::size_t k = 0; k + 1 < rest.size(); k += 2)
-      if (rest[k] == 0 && rest[k + 1] == 0) {
-        end = k;
-        break;
-      }
-  } else {
-    end = rest.find('\0');
-  }
-  std::string_view description = rest.substr(0, end);
-  if (!DecodeText(encoding, description, false).empty()) return false;
-  if (text) {
-    std::string_view after;
-    if (end != std::string_view::npos) after = rest.substr(end + (IsUtf16(encoding) ? 2 : 1));
-    DecodeTextInto(*text, encoding, after, cut);
-  }
-  return true;
-}
-
-// A save replaces this frame of the present tag by its own: one of the seven, a comment only
-// when its description is empty.
-bool IsReplacedFrame(int version, const FrameHeader& h, std::string_view body) {
-  int slot = SlotOf(version, h.id);
-  if (slot < 0) return false;
-  if (slot != kCommentSlot) return true;
-  return ReadComment(body, false, nullptr);
-}
-
-// Creates the temporary file beside `target`: "<name>~", replacing a stale file of that name. A
-// name already as long as the folder allows has no room for the "~"; its temporary file gets a
-// short name of its own that takes no existing file's place.
-bool CreateTemporary(const std::string& target, std::string& temp, File& out) {
-  temp = target + "~";
-  if (platform::DeleteStaleFile(temp)) return out.CreateNew(temp, 0600);
-  if (errno != ENAMETOOLONG) return false;
-  const std::string folder = target.substr(0, target.rfind('/') + 1);
-  std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    temp = folder + ".tessaline-" + suffix + "~";
-    if (out.CreateNew(temp, 0600)) return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  return WriteThrough(target.name, tag, *target.source, skip);
 }
 
 }  // namespace
@@ -264,187 +304,26 @@ void TID3v2::ClearFields() {
   Comment.clear();
 }
 
-void TID3v2::SetTitle(const std::string& text) { Title = TrimRight(text); }
-void TID3v2::SetArtist(const std::string& text) { Artist = TrimRight(text); }
-void TID3v2::SetAlbum(const std::string& text) { Album = TrimRight(text); }
-void TID3v2::SetYear(const std::string& text) { Year = TrimRight(text); }
-void TID3v2::SetGenre(const std::string& text) { Genre = TrimRight(text); }
-void TID3v2::SetComment(const std::string& text) { Comment = TrimRight(text); }
+void TID3v2::SetTitle(const std::string& text) { Title.assign(platform::TrimRightView(text)); }
+void TID3v2::SetArtist(const std::string& text) { Artist.assign(platform::TrimRightView(text)); }
+void TID3v2::SetAlbum(const std::string& text) { Album.assign(platform::TrimRightView(text)); }
+void TID3v2::SetYear(const std::string& text) { Year.assign(platform::TrimRightView(text)); }
+void TID3v2::SetGenre(const std::string& text) { Genre.assign(platform::TrimRightView(text)); }
+void TID3v2::SetComment(const std::string& text) { Comment.assign(platform::TrimRightView(text)); }
 void TID3v2::SetTrack(std::uint8_t value) { Track = value; }
 
-std::uint32_t TID3v2::SwapBytes32(std::uint32_t value) {
-  return (value >> 24) | ((value >> 8) & 0xFF00) | ((value << 8) & 0xFF0000) | (value << 24);
-}
-
-bool TID3v2::ReadHeader(const std::string& name, TagInfo& info) {
-  File file;
-  return file.Open(name, File::Mode::Read) && ReadHeader(file, info);
-}
-
-namespace {
-
-// The tag length the four size bytes declare, header included; -1 when one has bit 7 set.
-std::int64_t DeclaredLength(const std::uint8_t* b) {
-  if ((b[0] | b[1] | b[2] | b[3]) & 0x80) return -1;
-  return (std::int64_t{b[0]} << 21) + (std::int64_t{b[1]} << 14) + (std::int64_t{b[2]} << 7) +
-         b[3] + kHeaderSize;
-}
-std::int64_t DeclaredLength(const TagInfo& info) { return DeclaredLength(info.SizeBytes); }
-
-// The first bytes of a file: the header and, in a typical tag, every frame. The first read takes
-// one page, which holds most tags whole; a longer tag is read on to its end, up to kSize bytes, in
-// one more call. A frame beyond them (after a large picture, say) is read on its own.
-struct FileStart {
-  static constexpr std::int64_t kFirstRead = 4 * 1024;
-  static constexpr std::int64_t kSize = 16 * 1024;
-  unsigned char bytes[kSize];
-  std::int64_t length = 0;  // bytes read
-
-  bool Read(const File& file) {
-    length = file.ReadAt(0, bytes, kFirstRead);
-    if (length < kHeaderSize) return false;
-    if (length < kFirstRead || std::memcmp(bytes, "ID3", 3) != 0) return true;
-    const std::int64_t want = std::min(DeclaredLength(bytes + 6), kSize) - length;
-    if (want > 0) {
-      const std::int64_t more = file.ReadAt(length, bytes + length, static_cast<std::size_t>(want));
-      if (more > 0) length += more;
-    }
-    return true;
-  }
-};
-
-void ParseHeader(const unsigned char* header, TagInfo& info) {
-  std::memcpy(info.Id, header, 3);
-  info.VersionMajor = header[3];
-  info.VersionRevision = header[4];
-  info.Flags = header[5];
-  std::memcpy(info.SizeBytes, header + 6, 4);
-}
-
-// Whether an ID3v1 trailer ends the file. Only a tag whose declared end reaches into the last
-// 128 bytes is measured against it, so most files need no look.
-bool TrailerInTheWay(const File& file, const TagInfo& info) {
-  const std::int64_t length = DeclaredLength(info);
-  if (!IsId3(info) || info.FileSize < 128 || length <= info.FileSize - 128) return false;
-  char trailer[3];
-  return file.ReadExactAt(info.FileSize - 128, trailer, sizeof trailer) &&
-         std::memcmp(trailer, "TAG", 3) == 0;
-}
-
-// Fills `info` from the file's first 10 bytes `header`, with the file's size and whether an
-// ID3v1 trailer stands in the tag's way. False when the size cannot be had.
-bool TakeHeader(const File& file, const void* header, TagInfo& info) {
-  info.FileSize = file.Size();
-  if (info.FileSize < 0) return false;
-  ParseHeader(static_cast<const unsigned char*>(header), info);
-  info.TrailerFound = TrailerInTheWay(file, info);
-  return true;
-}
-
-// Fills the texts of the seven slots from the frames of the tag whose header `info` holds:
-// `texts[slot]` when given, else info.FrameTexts[slot]. `start`, when given, holds the file's
-// first bytes.
-void ScanTagFrames(const File& file, TagInfo& info, const FileStart* start,
-                   std::string* const* texts = nullptr) {
-  const int version = info.VersionMajor;
-  const int headerSize = FrameHeaderSize(version);
-  const std::int64_t end = TID3v2::GetTagLength(info);
-  FileStart own_start;
-  if (!start) {
-    if (!own_start.Read(file)) own_start.length = 0;
-    start = &own_start;
-  }
-  unsigned char own[10 + kMaxBodyRead];
-  std::int64_t pos = kHeaderSize;
-  while (pos + headerSize <= end) {
-    // The frame header and as much of the body as the scan uses.
-    auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, sizeof own));
-    const unsigned char* buffer = own;
-    if (pos + static_cast<std::int64_t>(want) <= start->length)
-      buffer = start->bytes + pos;
-    else if (!file.ReadExactAt(pos, own, want))
-      break;
-    FrameHeader h;
-    if (!ParseFrameHeader(version, buffer, h)) break;
-    if (h.size > end - pos - headerSize) break;  // runs past the tag: not a frame of it
-    int slot = SlotOf(version, h.id);
-    // A 2.4 frame with format flags is compressed, encrypted or unsynchronised: not plain text.
-    if (slot >= 0 && !(version == 4 && h.format != 0)) {
-      std::size_t n = std::min<std::size_t>(h.size, kMaxBodyRead);
-      std::string_view body(reinterpret_cast<const char*>(buffer) + headerSize, n);
-      bool cut = h.size > n;
-      // A comment with a description leaves the slot as it was.
-      std::string& text = texts ? *texts[slot] : info.FrameTexts[slot];
-      if (slot != kCommentSlot)
-        ReadText(text, body, cut);
-      else
-        ReadComment(body, cut, &text);
-    }
-    pos += headerSize + h.size;
-  }
-}
-
-}  // namespace
-
-bool TID3v2::ReadHeader(const File& file, TagInfo& info) {
-  unsigned char header[kHeaderSize];
-  return file.ReadExactAt(0, header, sizeof header) && TakeHeader(file, header, info);
-}
-
-std::int32_t TID3v2::GetTagLength(const TagInfo& info) {
-  // A byte with bit 7 set is no 7-bit group: the size is garbage, and skipping by it would
-  // throw away audio.
-  const std::int64_t length = DeclaredLength(info);
-  if (length < 0 || length > info.FileSize) return 0;
-  if (info.TrailerFound && length > info.FileSize - 128) return 0;
-  return static_cast<std::int32_t>(length);
-}
-
-void TID3v2::ScanFrames(const std::string& name, TagInfo& info) {
-  File file;
-  if (file.Open(name, File::Mode::Read)) ScanFrames(file, info);
-}
-
-void TID3v2::ScanFrames(const File& file, TagInfo& info) { ScanTagFrames(file, info, nullptr); }
-
 std::int32_t TID3v2::ParseTrack(const std::string& text) {
-  std::string s = Trim(text);
-  std::size_t slash = s.find('/');
-  if (slash != std::string::npos) s.resize(slash);
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  int base = 10;
-  if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
-    base = 16;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i == s.size()) return 0;
-  // Decimal numbers must fit the signed range; hexadecimal ones are 32-bit patterns.
-  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
-  std::uint64_t value = 0;
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    int digit = c >= '0' && c <= '9'                 ? c - '0'
-                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-    if (digit < 0) return 0;
-    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    if (value > limit) return 0;
-  }
-  auto bits = static_cast<std::uint32_t>(value);
-  return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+  std::string_view number = platform::TrimView(text);
+  number = number.substr(0, number.find('/'));
+  std::int32_t value = 0;
+  return platform::ParseInt32(number, value) ? value : 0;
 }
 
 std::string TID3v2::CleanGenre(const std::string& text) {
-  std::string s = Trim(text);
-  std::size_t close = s.rfind(')');
-  if (close != std::string::npos) s.erase(0, close + 1);
-  return s;
+  std::string_view genre = platform::TrimView(text);
+  const std::size_t close = genre.rfind(')');
+  if (close != std::string_view::npos) genre.remove_prefix(close + 1);
+  return std::string(genre);
 }
 
 bool TID3v2::LoadTag(const std::string& name) {
@@ -456,130 +335,65 @@ bool TID3v2::LoadTag(const std::string& name) {
 
 bool TID3v2::LoadTag(const File& file) {
   ClearFields();
-  TagInfo info;
   // One read takes the header and the frames of a typical tag.
   FileStart start;
-  if (!start.Read(file) || !TakeHeader(file, start.bytes, info)) return false;
-  if (!IsId3(info)) return true;
+  if (!start.Read(file)) return false;
+  const std::int64_t fileSize = file.Size();
+  if (fileSize < 0) return false;
+  TagHeader header;
+  if (!header.Parse(start.bytes)) return true;
   TagFound = true;
-  MajorVersion = info.VersionMajor;
-  TagLength = GetTagLength(info);
+  MajorVersion = header.Major;
+  TagLength = LengthInFile(file, fileSize, header);
   // Versions 2.2 and 2.4 are read only when no header flag (unsynchronisation, extended header,
   // compression) changes the frames' layout.
-  bool readable =
-      MajorVersion == 3 || ((MajorVersion == 2 || MajorVersion == 4) && info.Flags == 0);
+  const bool readable =
+      MajorVersion == 3 || ((MajorVersion == 2 || MajorVersion == 4) && header.Flags == 0);
   if (!readable || TagLength == 0) return true;
   // The texts are decoded straight into the fields (empty now), so a reused tag decodes in the
-  // storage it has; the track and genre texts are read from the frame texts.
-  auto& t = info.FrameTexts;
-  std::string* const texts[] = {&Title, &Artist, &Album, &t[3], &Year, &t[5], &Comment};
-  ScanTagFrames(file, info, &start, texts);
-  for (std::string* text : {&Title, &Artist, &Album, &Year, &Comment}) TrimInPlace(*text);
-  Track = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ParseTrack(t[3])));
-  Genre = CleanGenre(t[5]);
+  // storage it has; the track and genre rules read texts of their own.
+  std::string track, genre;
+  ReadFields(file, start, MajorVersion, TagLength, FieldTexts(*this, track, genre));
+  for (std::string* text : {&Title, &Artist, &Album, &Year, &Comment}) platform::TrimInPlace(*text);
+  Track = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ParseTrack(track)));
+  Genre = CleanGenre(genre);
   return true;
 }
 
-bool TID3v2::BuildHeader(TagInfo& info) {
-  std::uint64_t size = info.OtherFrames.size();
-  for (const std::string& text : info.FrameTexts)
-    if (!text.empty()) size += text.size() + 11;  // frame header and encoding byte
-  if (size > kMaxTagSize) return false;
-  std::memcpy(info.Id, "ID3", 3);
-  info.VersionMajor = 3;
-  info.VersionRevision = 0;
-  info.Flags = 0;
-  for (int i = 0; i < 4; ++i) info.SizeBytes[i] = (size >> (7 * (3 - i))) & 0x7F;
-  return true;
-}
-
-struct TID3v2::PresentFile {
-  File file;
-  // The header, and the whole present tag when it has frames to carry.
-  std::string start;
-};
-
-bool TID3v2::CollectOtherFrames(PresentFile& present, TagInfo& info) {
-  info.OtherFrames.clear();
-  // Without a readable present tag there is nothing to carry; the rewrite tells whether the
-  // file can be written at all.
-  const File& file = present.file;
-  std::string& start = present.start;
-  if (!file.IsOpen()) return true;
-  start.resize(FileStart::kFirstRead);
-  const std::int64_t got = file.ReadAt(0, start.data(), start.size());
-  start.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  TagInfo header;
-  if (start.size() < kHeaderSize || !TakeHeader(file, start.data(), header)) return true;
-  if (!IsId3(header) || header.Flags != 0) return true;
-  const int version = header.VersionMajor;
-  const auto length = static_cast<std::size_t>(GetTagLength(header));
-  if ((version != 3 && version != 4) || length == 0) return true;
-  if (start.size() < length) {
-    const std::size_t have = start.size();
-    start.resize(length);
-    if (!file.ReadExactAt(static_cast<std::int64_t>(have), start.data() + have, length - have)) {
-      start.resize(have);
-      return false;
-    }
+bool TID3v2::RenderTag(std::string_view present, std::string& out) const {
+  const std::string track = Track != 0 ? std::to_string(Track) : std::string();
+  const auto texts = FieldTexts(*this, track, Genre);
+  std::size_t size = TagHeader::kSize + present.size();
+  for (const std::string* text : texts) size += FrameHeader::SizeIn(3) + 5 + text->size();
+  out.clear();
+  out.reserve(size);
+  out.resize(TagHeader::kSize);  // the header, once the frames' size is known
+  for (const id3v2::FieldFrames& frame : id3v2::kFrameTable) {
+    const std::string& text = *texts[Index(frame.field)];
+    if (text.empty()) continue;
+    AppendFrame(out, frame.v23, [&](std::string& body) {
+      if (frame.field == Field::Comment)
+        id3v2::RenderCommentBody(body, text);
+      else
+        id3v2::RenderTextBody(body, text);
+    });
   }
-  const std::string_view tag = std::string_view(start).substr(kHeaderSize, length - kHeaderSize);
-
-  const auto* p = reinterpret_cast<const unsigned char*>(tag.data());
-  std::size_t pos = 0;
-  while (tag.size() - pos >= 10) {
-    FrameHeader h;
-    if (!ParseFrameHeader(version, p + pos, h) || !IsValidFrameId(h.id)) break;
-    if (h.size > tag.size() - pos - 10) break;
-    std::string_view body = tag.substr(pos + 10, h.size);
-    // An empty frame holds nothing, and some readers stop at one.
-    if (h.size > 0 && !IsReplacedFrame(version, h, body)) {
-      if (version == 3) {
-        info.OtherFrames.append(tag.substr(pos, 10 + h.size));
-      } else if (h.format == 0) {
-        // 2.4 keeps the status flags one bit lower than 2.3; the size becomes a plain number.
-        info.OtherFrames.append(h.id);
-        AppendBigEndian32(info.OtherFrames, h.size);
-        info.OtherFrames.push_back(static_cast<char>((h.status << 1) & 0xE0));
-        info.OtherFrames.push_back('\0');
-        info.OtherFrames.append(body);
-      }
-    }
-    pos += 10 + h.size;
-  }
+  CarryFrames(present, out);
+  TagHeader header;
+  header.BodySize = static_cast<std::int64_t>(out.size() - TagHeader::kSize);
+  if (header.BodySize > id3v2::kMaxSynchsafe) return false;
+  header.Render(out.data());
   return true;
 }
 
 bool TID3v2::SaveTag(const std::string& name) {
-  TagInfo info;
-  info.FrameTexts = {Title,
-                     Artist,
-                     Album,
-                     Track != 0 ? std::to_string(Track) : std::string(),
-                     Year,
-                     Genre,
-                     Comment.empty() ? std::string() : std::string("eng\0", 4) + Comment};
   // One open serves both steps: the present tag is read once, for the frames to carry and to
   // tell whether the new tag changes anything.
   PresentFile present;
   present.file.Open(name, File::Mode::Read);
-  if (!CollectOtherFrames(present, info) || !BuildHeader(info)) return false;
-
+  std::string_view presentTag;
   std::string tag;
-  tag.append(info.Id, 3);
-  tag.push_back(static_cast<char>(info.VersionMajor));
-  tag.push_back(static_cast<char>(info.VersionRevision));
-  tag.push_back(static_cast<char>(info.Flags));
-  tag.append(reinterpret_cast<const char*>(info.SizeBytes), 4);
-  for (std::size_t slot = 0; slot < FrameIds.size(); ++slot) {
-    const std::string& text = info.FrameTexts[slot];
-    if (text.empty()) continue;
-    tag.append(FrameIds[slot]);
-    AppendBigEndian32(tag, static_cast<std::uint32_t>(text.size() + 1));
-    tag.append(3, '\0');  // two flag bytes, encoding byte 0
-    tag.append(text);
-  }
-  tag.append(info.OtherFrames);
+  if (!ReadPresentTag(present, presentTag) || !RenderTag(presentTag, tag)) return false;
   return Rewrite(name, &tag, &present);
 }
 
@@ -587,65 +401,4 @@ bool TID3v2::RemoveTag(const std::string& name) { return RewriteFile(name, nullp
 
 bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {
   return Rewrite(name, newTag, nullptr);
-}
-
-bool TID3v2::Rewrite(const std::string& name, const std::string* newTag, PresentFile* present) {
-  // The save's own open reads the same file `name` stands for. That it opened tells that the file
-  // exists and is no folder; should it be gone since, giving it write permission fails.
-  const File* source = present && present->file.IsOpen() ? &present->file : nullptr;
-  if (!source && !platform::FileExists(name)) return false;
-  bool isLink = false;
-  if (!platform::SetFileAttributesNone(name, isLink)) return false;
-  // The file a symbolic link points to is rewritten; the link stays a link. (A file reached
-  // through a linked folder is in that folder already: the temporary file goes beside it.) A link
-  // is read again through the name it resolves to now, so what is copied and what is replaced
-  // are the same file.
-  const std::string target = isLink ? platform::RealPath(name) : name;
-  if (target.empty()) return false;
-  File own;
-  if (isLink || !source) {
-    if (!own.Open(target, File::Mode::Read)) return false;
-    source = &own;
-  }
-  const std::string_view tag = newTag ? std::string_view(*newTag) : std::string_view();
-  // The present header, and as many bytes as the new tag takes: a tag saved again unchanged is
-  // known without reading more.
-  const std::size_t wanted = std::max<std::size_t>(tag.size(), kHeaderSize);
-  std::string read;
-  std::string_view start = source != &own ? std::string_view(present->start) : std::string_view();
-  if (start.size() < wanted) {
-    read.resize(wanted);
-    const std::int64_t got = source->ReadAt(0, read.data(), read.size());
-    read.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    start = read;
-  }
-  TagInfo info;
-  if (start.size() < kHeaderSize || !TakeHeader(*source, start.data(), info)) return false;
-  const bool hasTag = IsId3(info);
-  if (!newTag && !hasTag) return false;
-  // A size past the end of the file (or into an ID3v1 trailer) skips nothing.
-  const std::int64_t skip = hasTag ? GetTagLength(info) : 0;
-
-  // Replacing bytes by the same bytes: leave the file alone.
-  if (static_cast<std::int64_t>(tag.size()) == skip) {
-    if (start.size() < tag.size()) return false;
-    if (start.substr(0, tag.size()) == tag) return true;
-  }
-
-  // The new content goes to a fresh "<name>~" beside the file and replaces it in one rename, so
-  // the file holds either its old or its new content, whatever happens.
-  std::string temp;
-  File out;
-  if (!CreateTemporary(target, temp, out)) return false;
-  bool ok = out.WriteAt(0, tag.data(), tag.size()) && out.CopyFrom(*source, skip);
-  if (ok) {
-    out.SetOwnerOf(*source);  // where allowed; before the mode, which a change of owner may clear
-    int mode = source->Permissions();
-    ok =
-        mode >= 0 && out.SetPermissions(static_cast<unsigned>(mode) | 0200) && out.Sync();  // + u+w
-  }
-  ok = out.Close() && ok;
-  ok = ok && platform::ReplaceFile(temp, target);
-  if (!ok) platform::DeleteFile(temp);
-  return ok;
 }

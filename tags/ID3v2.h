@@ -2,24 +2,17 @@
 // The ID3v2 tag at the start of an MP3 file: reading seven text fields, writing a version 2.3 tag
 // in front of the audio, and stripping the tag.
 //
-// Header (10 bytes): "ID3", major version, revision, flags, tag size as four 7-bit groups (most
-// significant first) counting the bytes after the header.
-// Frame in versions 2.3 and 2.4: id (4), body size (4; plain big-endian in 2.3, four 7-bit groups
-// in 2.4), status flags, format flags, body. Version 2.2: id (3), body size (3, big-endian), body.
-// Text frame body: encoding byte (0 Latin-1, 1 UTF-16 with a byte-order mark, 2 UTF-16
-// big-endian, 3 UTF-8), then the text. Comment body: encoding byte, language (3), short
-// description ended by a zero character, then the text.
-//
-// Written tags are version 2.3: the seven frames below in table order, each with flags 0 and
-// encoding byte 0, then the frames of the present tag that Tessaline does not edit, carried over;
-// no padding. Every change goes through a temporary file "<name>~" (for a name of the longest
-// length a folder allows, a short name of its own) that replaces the file in one rename, so a
-// failure at any point leaves the file as it was.
+// The tag's pieces (headers, sizes, the table of the seven frames) are in tags/ID3v2Frame.h, the
+// text and comment bodies in tags/ID3v2Text.h. A load reads the seven fields from tags of
+// versions 2.2, 2.3 and 2.4. A save renders a version 2.3 tag (RenderTag): the seven frames in
+// table order, each with flags 0 and encoding byte 0, then the frames of the present tag that
+// Tessaline does not edit, carried over; no padding. Every change goes through a temporary file
+// beside the file (platform::TSaveFile) that replaces it in one rename, so a failure at any point
+// leaves the file as it was.
 //
 // Texts are in the ANSI code page (Windows-1252, see platform/CodePage.h). Every operation
 // returns false instead of throwing.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,42 +21,11 @@ namespace platform {
 class File;
 }
 
-// The frames Tessaline reads and writes, in writing order; the index is the FrameTexts slot.
-inline constexpr std::array<std::string_view, 7> FrameIds = {
-    "TIT2",  // 0 Title
-    "TPE1",  // 1 Artist
-    "TALB",  // 2 Album
-    "TRCK",  // 3 Track
-    "TYER",  // 4 Year ("TDRC" in version 2.4)
-    "TCON",  // 5 Genre
-    "COMM",  // 6 Comment
-};
-
-// The working record of one read or write.
-struct TagInfo {
-  // The 10 header bytes, in file order.
-  char Id[3] = {};
-  std::uint8_t VersionMajor = 0;
-  std::uint8_t VersionRevision = 0;
-  std::uint8_t Flags = 0;
-  std::uint8_t SizeBytes[4] = {};
-
-  // Size of the whole file, taken with the header.
-  std::int64_t FileSize = 0;
-  // The last 128 bytes of the file begin with "TAG": an ID3v1 trailer the tag cannot reach into.
-  bool TrailerFound = false;
-
-  // Text of each FrameIds slot, decoded to the code page; empty when absent. The comment slot
-  // holds the comment's text alone.
-  std::array<std::string, 7> FrameTexts;
-  // Whole frames of the present tag that a save carries over, already in version 2.3 layout.
-  std::string OtherFrames;
-};
-
 class TID3v2 {
  public:
   // Set by LoadTag: "ID3" begins the file; header byte 3; whole tag length with the header, 0
-  // when there is no tag or its size is invalid.
+  // when there is no tag or its size is invalid (a size byte with bit 7 set, a tag that would run
+  // past the end of the file or into an ID3v1 trailer).
   bool TagFound;
   std::uint8_t MajorVersion;
   std::int32_t TagLength;
@@ -88,49 +50,32 @@ class TID3v2 {
   // Clears the fields and reads the tag of `name`. True when the file's first 10 bytes could be
   // read, tag or not (TagFound tells); false, with the fields cleared, when the file cannot be
   // opened or is shorter than 10 bytes. Texts are read from tags of versions 2.2, 2.3 and 2.4
-  // (2.2 and 2.4 only with header flags 0).
+  // (2.2 and 2.4 only with header flags 0), at most 250 bytes of each frame body.
   bool LoadTag(const std::string& name);
   // The same, from a file its caller has opened for reading (so one open serves both tags).
   bool LoadTag(const platform::File& file);
-  // Writes the file anew with a version 2.3 tag built from the fields in place of the present
-  // tag. True when the file now holds that tag (also when it held it already and was left alone).
+  // Writes the file anew with the tag RenderTag makes of the fields and the present tag, in place
+  // of the present tag. True when the file now holds that tag (also when it held it already and
+  // was left alone).
   bool SaveTag(const std::string& name);
   // Writes the file anew without its tag. False when the file does not begin with "ID3".
   bool RemoveTag(const std::string& name);
 
   // The steps, public for inspection.
 
-  // Reads the 10 header bytes, the file size and whether an ID3v1 trailer ends the file. False
-  // when fewer than 10 bytes could be read.
-  static bool ReadHeader(const std::string& name, TagInfo& info);
-  static bool ReadHeader(const platform::File& file, TagInfo& info);
-  // Whole tag length from the size bytes, header included; 0 when a size byte has bit 7 set,
-  // when the tag would run past the end of the file, or into an ID3v1 trailer.
-  static std::int32_t GetTagLength(const TagInfo& info);
-  static std::uint32_t SwapBytes32(std::uint32_t value);
-  // Fills FrameTexts from the frames of the tag whose header `info` holds.
-  static void ScanFrames(const std::string& name, TagInfo& info);
-  static void ScanFrames(const platform::File& file, TagInfo& info);
-  // The track number of a "TRCK" text: the part before "/" read as a 32-bit integer, decimal or
-  // hexadecimal after "$", "x" or "0x"; 0 when it is not a number.
+  // The track number of a "TRCK" text: trimmed, the part before "/" read by the number grammar
+  // of platform::ParseInt32; 0 when it is not a number.
   static std::int32_t ParseTrack(const std::string& text);
   // The genre of a "TCON" text: trimmed, then everything up to its last ")" removed.
   static std::string CleanGenre(const std::string& text);
-  // Fills the header fields for a version 2.3 tag holding the non-empty FrameTexts and
-  // OtherFrames. False when that tag would be too large for its size field.
-  static bool BuildHeader(TagInfo& info);
+  // The bytes of the version 2.3 tag a save writes into `out`: a frame for each non-empty field
+  // in table order, then the frames of `present` (a whole tag as it lies at the start of the
+  // file, or nothing) that the seven do not replace, carried over in 2.3 layout; the header in
+  // front. Only tags of versions 2.3 and 2.4 without header flags have frames to carry. False
+  // when the tag would be too large for its size field.
+  bool RenderTag(std::string_view present, std::string& out) const;
   // Writes `name` anew: `newTag` (none when null), then everything after the present tag. With no
   // new tag and no present tag, false. When the new tag equals the bytes it would replace,
   // nothing is written.
   static bool RewriteFile(const std::string& name, const std::string* newTag);
-
- private:
-  // The file a save rewrites, opened once for both of its steps, and the bytes of its start read
-  // so far.
-  struct PresentFile;
-  // Carries the frames of the present tag of the file that a save keeps into info.OtherFrames.
-  // False when there is such a tag but it cannot be read.
-  static bool CollectOtherFrames(PresentFile& present, TagInfo& info);
-  // RewriteFile, reading the present file through `present` when given.
-  static bool Rewrite(const std::string& name, const std::string* newTag, PresentFile* present);
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/File.h"
+#include "platform/SaveFile.h"
 #include "tags/ID3v2.h"
 
 namespace {
@@ -74,13 +75,13 @@ void BM_LoadTag(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTag);
 
-// Copies `name` through "<name>~", flushed to disk and renamed over the file: what any safe
-// rewrite of the whole file costs at least.
+// Copies `name` through a temporary file (platform::TSaveFile, as a save writes), flushed to
+// disk and renamed over the file: what any safe rewrite of the whole file costs at least.
 bool CopyThroughTemporary(const std::string& name) {
-  platform::File source, out;
-  return source.Open(name, platform::File::Mode::Read) && out.CreateNew(name + "~", 0644) &&
-         out.CopyFrom(source, 0) && out.Sync() && out.Close() &&
-         platform::ReplaceFile(name + "~", name);
+  platform::File source;
+  platform::TSaveFile out(name);
+  return source.Open(name, platform::File::Mode::Read) && out.Open() && out.CopyFrom(source, 0) &&
+         out.Commit();
 }
 
 // Each iteration: a save that changes the title, the plain copy of the same file, and a save

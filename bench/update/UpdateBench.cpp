@@ -23,6 +23,7 @@
 #include "core/TrackList.h"
 #include "core/UserInterface.h"
 #include "platform/File.h"
+#include "platform/SaveFile.h"
 
 namespace {
 
@@ -89,13 +90,14 @@ class Quiet : public core::TUserInterface {
   std::string path_;
 };
 
-// The floor: every file copied through "<name>~", flushed and renamed over the file.
+// The floor: every file copied through a temporary file (platform::TSaveFile, as a save writes),
+// flushed and renamed over the file.
 bool RewriteAll(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    platform::File source, out;
-    if (!(source.Open(name, platform::File::Mode::Read) && out.CreateNew(name + "~", 0644) &&
-          out.CopyFrom(source, 0) && out.Sync() && out.Close() &&
-          platform::ReplaceFile(name + "~", name)))
+    platform::File source;
+    platform::TSaveFile out(name);
+    if (!(source.Open(name, platform::File::Mode::Read) && out.Open() && out.CopyFrom(source, 0) &&
+          out.Commit()))
       return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "core/Scan.h"
 #include "core/TrackList.h"
+#include "platform/Text.h"
 
 using core::TScan;
 using core::TTrackList;
@@ -138,14 +139,14 @@ TEST(Scan, MergeRules) {
   }
 }
 
-TEST(Scan, FoundTextAndTrim) {
+TEST(Scan, FoundTextAndPathTrim) {
   EXPECT_EQ(TScan::FoundText(1), "1 mp3 files");
   EXPECT_EQ(TScan::FoundText(10001), "10001 mp3 files");
 
-  EXPECT_EQ(TScan::Trim("  /music  "), "/music");
-  EXPECT_EQ(TScan::Trim(std::string("\0\t /a b\x1f \n", 11)), "/a b");
-  EXPECT_EQ(TScan::Trim(" \t "), "");
-  EXPECT_EQ(TScan::Trim("\xa0x\xa0"), "\xa0x\xa0");  // only codes 0 to 32 go
+  EXPECT_EQ(platform::Trim("  /music  "), "/music");
+  EXPECT_EQ(platform::Trim(std::string("\0\t /a b\x1f \n", 11)), "/a b");
+  EXPECT_EQ(platform::Trim(" \t "), "");
+  EXPECT_EQ(platform::Trim("\xa0x\xa0"), "\xa0x\xa0");  // only codes 0 to 32 go
 }
 
 namespace {

@@ -50,12 +50,13 @@ inline std::set<std::string> EntriesUnder(const std::string& root) {
   return entries;
 }
 
-// Entries under `root` left behind by an interrupted write: "<name>~" or a copy in progress.
+// Entries under `root` left behind by an interrupted write: a save's or a copy's temporary file
+// (".tessaline-" and eight letters and digits), or a "<name>~".
 inline std::vector<std::string> LeftoversUnder(const std::string& root) {
   std::vector<std::string> left;
   for (const std::string& e : EntriesUnder(root)) {
     const std::string name = std::filesystem::path(e).filename().string();
-    if (name.ends_with("~") || name.starts_with(".tessaline-copy-")) left.push_back(e);
+    if (name.ends_with("~") || name.starts_with(".tessaline-")) left.push_back(e);
   }
   return left;
 }

@@ -37,7 +37,7 @@ TID3v2 Load(const TempDir& dir, const std::string& bytes, bool* result = nullptr
   return tag;
 }
 
-// Names in `dir`, to see that no "~" file is left behind.
+// Names in `dir`, to see that no temporary file is left behind.
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -137,6 +137,31 @@ TEST(ID3v2Save, SizeOf20000IsWrittenAsFourSevenBitGroups) {
   ASSERT_TRUE(tag.LoadTag(dir / "a.mp3"));
   EXPECT_EQ(tag.TagLength, 20010);
   EXPECT_EQ(tag.Title, std::string(249, 'a'));  // 250 body bytes: encoding byte and 249 letters
+}
+
+// RenderTag alone, without a file: the fields' frames, then what a present tag carries.
+TEST(ID3v2Save, RenderTagCarriesOnlyFromTagsOfVersions23And24WithoutFlags) {
+  TID3v2 tag;
+  tag.SetTitle("New");
+  tag.SetComment("c");
+  const std::string own = Frame3("TIT2", Text("New")) + Frame3("COMM", Comm("", "c"));
+  const std::string user = "\0k\0v"s;
+  struct {
+    const char* what;
+    std::string present, carried;
+  } cases[] = {
+      {"no present tag", "", ""},
+      {"2.3", Tag(3, Frame3("TIT2", Text("Old")) + Frame3("TXXX", user)), Frame3("TXXX", user)},
+      {"2.4", Tag(4, Frame(4, "TDRC", Text("2001")) + Frame(4, "TXXX", user, 0x40)),
+       Frame(3, "TXXX", user, 0x80)},
+      {"2.3 with header flags", Tag(3, Frame3("TXXX", user), 0x40), ""},
+      {"2.2", Tag(2, Frame(2, "TXX", user)), ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "old bytes";
+    ASSERT_TRUE(tag.RenderTag(c.present, out)) << c.what;
+    EXPECT_EQ(out, Tag(3, own + c.carried)) << c.what;
+  }
 }
 
 // --- What LoadTag reads -----------------------------------------------------------------------
@@ -554,30 +579,38 @@ TEST(ID3v2Rewrite, KeepsPermissionsAndOwner) {
   EXPECT_EQ(Stat(name).st_mode & 07777, 0644u);  // plus owner write
 }
 
-TEST(ID3v2Rewrite, TemporaryNameIsNeverWrittenThrough) {
-  TempDir dir;
-  const std::string name = dir / "a.mp3";
+// What holds a name another tool might give a temporary file is left alone, and a save or a
+// removal leaves no temporary file of its own behind.
+TEST(ID3v2Rewrite, LeavesNoTemporaryFileAndTouchesNoOtherFile) {
   const std::string audio = Audio();
-  TID3v2 tag;
-  tag.SetTitle("T");
+  const std::function<void(const std::string&)> plant[] = {
+      [](const std::string& at) { WriteFile(at, "stale"); },
+      [](const std::string& at) { ASSERT_EQ(symlink("victim", at.c_str()), 0); },
+      [](const std::string& at) { ASSERT_EQ(mkdir(at.c_str(), 0755), 0); },
+  };
+  for (const auto& planted : plant) {
+    TempDir dir;
+    const std::string name = dir / "a.mp3";
+    WriteFile(name, audio);
+    WriteFile(dir / "victim", "victim");
+    planted(name + "~");
+    const struct stat before = Stat(name + "~");
+    TID3v2 tag;
+    tag.SetTitle("T");
+    ASSERT_TRUE(tag.SaveTag(name));
+    ExpectFile(name, Tag(3, Frame3("TIT2", Text("T"))), audio);
+    ASSERT_TRUE(tag.RemoveTag(name));
+    ExpectFile(name, "", audio);
 
-  // A stale regular file is replaced.
-  WriteFile(name, audio);
-  WriteFile(name + "~", "stale");
-  ASSERT_TRUE(tag.SaveTag(name));
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.mp3"});
-
-  // A link planted under the name is not followed; a folder is not removed.
-  WriteFile(name, audio);
-  WriteFile(dir / "victim", "victim");
-  ASSERT_EQ(symlink("victim", (name + "~").c_str()), 0);
-  EXPECT_FALSE(tag.SaveTag(name));
-  EXPECT_EQ(ReadFile(dir / "victim"), "victim");
-  ExpectFile(name, "", audio);
-  ASSERT_EQ(unlink((name + "~").c_str()), 0);
-  ASSERT_EQ(mkdir((name + "~").c_str(), 0755), 0);
-  EXPECT_FALSE(tag.SaveTag(name));
-  ExpectFile(name, "", audio);
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.mp3", "a.mp3~", "victim"}));
+    EXPECT_EQ(ReadFile(dir / "victim"), "victim");
+    const struct stat after = Stat(name + "~");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (S_ISREG(after.st_mode)) {
+      EXPECT_EQ(ReadFile(name + "~"), "stale");
+    }
+  }
 }
 
 TEST(ID3v2Rewrite, OnlyRegularFiles) {
