@@ -234,6 +234,39 @@ TEST(Scan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "2 mp3 files");
 }
 
+// needs the Unicode codecs
+TEST(Scan, TagTextOfAnyScriptReachesTheCellsAsUtf8) {
+  GTEST_SKIP() << "needs the Unicode codecs";
+  // Japanese, Cyrillic, Greek and an emoji in UTF-16 frames, with the ID3v1 copy a tagger leaves
+  // when its code page lacks them; Windows-1252 and Latin-1 bytes in the tags that hold them.
+  const std::string tokyo = "\xe6\x9d\xb1\xe4\xba\xac\xe3\x81\xae\xe5\xa4\x9c";  // 東京の夜
+  const std::string star = "\xd0\x97\xd0\xb2\xd0\xb5\xd0\xb7\xd0\xb4\xd0\xb0";   // Звезда
+  const std::string omega = "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xf0\x9f\x8e\xb5";  // Ωμέγα 🎵
+  const std::string cafe = "Caf\xc3\xa9";
+  TempDir dir;
+  const std::string tone = Tone();
+  WriteFile(dir / "1.mp3",
+            ID3v23Tag({{"TIT2", tokyo}, {"TPE1", star}, {"TALB", cafe}, {"COMM", omega}},
+                      testing_support::FrameText::Utf16) +
+                tone + ID3v1Trailer("????", "??????", "Caf\xe9", "", "? ?", 0, 255));
+  WriteFile(dir / "2.mp3", tone + ID3v1Trailer("\x80 Caf\xe9", "Bj\xf6rk", "", "", "", 0, 255));
+  WriteFile(dir / "3.mp3", ID3v23Tag({{"TIT2", "Caf\xe9"}}) + tone);
+
+  ScriptedUserInterface ui;
+  TTrackList list;
+  TScan scan(list, ui);
+  Scan(scan, ui, dir.path());
+  ASSERT_EQ(list.FoundCount(), 3);
+  const std::array<std::string, 8> expected[] = {
+      {star, tokyo, cafe, "", "", "0", omega, "V1V2"},
+      {"Bj\xc3\xb6rk", "\xe2\x82\xac " + cafe, "", "", "", "0", "", "V1"},
+      {"", cafe, "", "", "", "", "", "V2"},
+  };
+  for (int r = 1; r <= 3; ++r)
+    for (int c = core::colArtist; c <= core::colID3; ++c)
+      EXPECT_EQ(list.Cell(c, r), expected[r - 1][c - 1]) << "row " << r << " column " << c;
+}
+
 TEST(Scan, EmptyPathChangesNothing) {
   TempDir dir;
   WriteFile(dir / "a.mp3", Tone());
