@@ -47,8 +47,8 @@ const TrackSpec kTracks[] = {
     {"top.mp3", "Abba", "SOS", "Abba", "1975", 13, "Pop", 3, "", true, true},
     {"Abba/Arrival/01 Dancing.mp3", "Abba", "Dancing Queen, a title longer than thirty", "Arrival",
      "1976", 17, "Rock", 1, "first", true, true},
-    {"Abba/Arrival/02 Caf\xC3\xA9.mp3", "Bj\xC3\xB6rk \xE2\x82\xAC\xC2\x81", "Caf\xC3\xA9", "",
-     "1997", 255, "Synthwave", 0, "", true, true},
+    {"Abba/Arrival/02 Caf\xC3\xA9.mp3", "Bj\xC3\xB6rk \xE2\x82\xAC\xC2\x81",
+     "Caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC", "", "1997", 255, "Synthwave", 0, "", true, true},
     {"odd/a\tb\nc\\d\re\xFF.mp3", "Odd", "Names", "", "", 255, "", 0, "one\ntwo\tthree\\", true,
      true},
     {"odd/v1 only.mp3", "Only", "One", "", "", 255, "", 0, "c", true, false},
@@ -148,7 +148,9 @@ TEST_F(CliTest, ScanPrintsTheCoresGridCellForCell) {
       EXPECT_EQ(rows[r - 1][c], list.Cell(c, r)) << "row " << r << " column " << c;
 
   // What the lines hold, byte for byte: tag text in UTF-8, names as their bytes, five escapes.
-  EXPECT_NE(scan.out.find("\tBj\xC3\xB6rk \xE2\x82\xAC\xC2\x81\tCaf\xC3\xA9\t"), std::string::npos);
+  EXPECT_NE(
+      scan.out.find("\tBj\xC3\xB6rk \xE2\x82\xAC\xC2\x81\tCaf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC\t"),
+      std::string::npos);
   EXPECT_NE(scan.out.find("\tone\\ntwo\\tthree\\\\\tV1V2\t" + Root() +
                           "/odd/\ta\\tb\\nc\\\\d\\re\xFF.mp3\n"),
             std::string::npos);
