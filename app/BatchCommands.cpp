@@ -7,7 +7,6 @@
 #include "app/Unit1.h"
 #include "core/BatchCommands.h"
 #include "core/CopyRename.h"
-#include "platform/CodePage.h"
 
 namespace {
 
@@ -54,11 +53,11 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::Button7Click() {
-  // Edit2 holds tag text: it goes into the cells in the code page.
+  // Edit2 holds tag text: it goes into the cells as UTF-8.
   core::TBatchCommands(track_list_, *this, scan_)
       .PasteToAll(CheckedColumns({CheckBox20, CheckBox21, CheckBox22, CheckBox23, CheckBox24,
                                   CheckBox25, CheckBox26}),
-                  platform::Utf8ToAnsi(Edit2->text().toStdString()));
+                  Edit2->text().toStdString());
 }
 
 void TForm1::Button8Click() {

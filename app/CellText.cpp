@@ -2,27 +2,24 @@
 
 #include <QFile>
 
-#include "platform/CodePage.h"
-
 QString CellText(core::TCellEncoding encoding, const std::string& bytes) {
   if (bytes.empty()) return QString();
+  const QByteArray data = QByteArray::fromStdString(bytes);
   switch (encoding) {
     case core::TCellEncoding::FileSystem:
-      return QFile::decodeName(QByteArray::fromStdString(bytes));
-    case core::TCellEncoding::Ascii:
-    case core::TCellEncoding::CodePage:
+      return QFile::decodeName(data);
+    case core::TCellEncoding::Utf8:
       break;
   }
-  return QString::fromStdString(platform::AnsiToUtf8(bytes));
+  return QString::fromUtf8(data);
 }
 
 std::string CellBytes(core::TCellEncoding encoding, const QString& text) {
   switch (encoding) {
     case core::TCellEncoding::FileSystem:
       return QFile::encodeName(text).toStdString();
-    case core::TCellEncoding::Ascii:
-    case core::TCellEncoding::CodePage:
+    case core::TCellEncoding::Utf8:
       break;
   }
-  return platform::Utf8ToAnsi(text.toStdString());
+  return text.toStdString();
 }

@@ -8,7 +8,8 @@
 
 #include "core/Columns.h"
 
-// The text `bytes` stand for; the null text for no bytes.
+// The text `bytes` stand for; the null text for no bytes. An ill-formed UTF-8 sequence in a text
+// cell shows as U+FFFD.
 QString CellText(core::TCellEncoding encoding, const std::string& bytes);
-// The bytes that hold `text`. Tag text the code page lacks becomes "?".
+// The bytes that hold `text`: UTF-8 for a text cell, any character kept.
 std::string CellBytes(core::TCellEncoding encoding, const QString& text);

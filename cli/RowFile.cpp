@@ -1,50 +1,17 @@
 #include "cli/RowFile.h"
 
-#include <array>
-#include <cstdint>
-
 #include "cli/Escapes.h"
-#include "platform/CodePage.h"
 #include "platform/Text.h"
 
 namespace cli {
 
 namespace {
 
-// Text cells go out as UTF-8 and are read back from it; file-system bytes go as they are.
+// Text cells (UTF-8) must be well-formed UTF-8 when read back; file-system bytes may be anything.
 bool IsTextColumn(int col) { return core::CellEncoding(col) != core::TCellEncoding::FileSystem; }
 
 // The column's title in the header line.
 std::string ColumnName(int col) { return col == 0 ? "#" : core::ColumnTitles[col]; }
-
-// True when `text` is well-formed UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing above U+10FFFF.
-bool IsUtf8(std::string_view text) { return platform::IsUtf8(text); }
-
-// Bytes a text cell cannot copy as they are: the escaped ones and those above 0x7F.
-constexpr std::array<bool, 256> kSpecialInText = [] {
-  std::array<bool, 256> special{};
-  for (int b = 0x80; b < 0x100; ++b) special[b] = true;
-  for (unsigned char b : {'\\', '\t', '\n', '\r', '\0'}) special[b] = true;
-  return special;
-}();
-
-// Appends a code-page text as UTF-8 with the row file's escapes, in one pass. Escaping and
-// converting commute: the escaped bytes are ASCII and no UTF-8 sequence of a byte above 0x7F
-// holds one, so this equals AppendEscaped of AppendAnsiAsUtf8.
-void AppendTextCell(std::string& out, std::string_view cell) {
-  std::size_t plain = 0;  // start of the bytes not yet copied
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (!kSpecialInText[static_cast<unsigned char>(cell[i])]) continue;
-    out.append(cell.substr(plain, i - plain));
-    if (static_cast<unsigned char>(cell[i]) >= 0x80)
-      platform::AppendAnsiAsUtf8(out, cell.substr(i, 1));
-    else
-      AppendEscaped(out, cell.substr(i, 1));
-    plain = i + 1;
-  }
-  out.append(cell.substr(plain));
-}
 
 }  // namespace
 
@@ -57,11 +24,7 @@ std::string HeaderLine() {
 void AppendRowLine(std::string& out, const core::TTrackList& list, int row) {
   for (int c = 0; c < core::ColCount; ++c) {
     if (c > 0) out += '\t';
-    const std::string& cell = list.Cell(c, row);
-    if (IsTextColumn(c))
-      AppendTextCell(out, cell);
-    else
-      AppendEscaped(out, cell);
+    AppendEscaped(out, list.Cell(c, row));
   }
   out += '\n';
 }
@@ -103,10 +66,8 @@ bool ParseRowFile(std::string_view bytes, std::vector<core::TTrackList::TRow>& r
         std::string bad;
         std::optional<std::string> cell = Unescape(escaped, &bad);
         if (!cell) return fail("bad escape \"" + bad + "\" in the " + ColumnName(col) + " cell");
-        if (IsTextColumn(col)) {
-          if (!IsUtf8(*cell)) return fail("the " + ColumnName(col) + " cell is not UTF-8");
-          *cell = platform::Utf8ToAnsi(*cell);
-        }
+        if (IsTextColumn(col) && !platform::IsUtf8(*cell))
+          return fail("the " + ColumnName(col) + " cell is not UTF-8");
         row[static_cast<std::size_t>(col)] = std::move(*cell);
       }
       ++col;

@@ -6,10 +6,10 @@
 //   1<TAB>Abba<TAB>SOS<TAB>...<TAB>/music/abba/<TAB>sos.mp3    rows 1, 2, ... in order
 //
 // Each line holds the 11 cells of columns 0 to 10 separated by tabs and ends in a newline (a
-// carriage return before it is allowed). Text cells (core::CellEncoding Ascii and CodePage,
-// columns 0 to 8) are UTF-8, held by the grid in Windows-1252; FileSystem cells (Path and
-// Filename) are the file system's bytes, unconverted. Every cell is escaped (see Escapes.h), so
-// no cell can break its line.
+// carriage return before it is allowed). Text cells (core::CellEncoding Utf8, columns 0 to 8)
+// are UTF-8, as the grid holds them; FileSystem cells (Path and Filename) are the file system's
+// bytes. Every cell goes out as the grid holds it, escaped (see Escapes.h), so no cell can break
+// its line.
 
 #include <cstddef>
 #include <string>
@@ -33,8 +33,8 @@ struct TRowFileError {
 
 // Reads a whole row file into rows 1 to n. False, with the first problem and its line, when
 // the header line is not the one above, a line does not hold 11 cells, a cell holds a bad
-// escape, a text cell is not UTF-8, or the file holds more rows than the grid. A text
-// character Windows-1252 lacks becomes "?", as it does when typed into the grid.
+// escape, a text cell is not well-formed UTF-8, or the file holds more rows than the grid.
+// Cells are taken as they are, unescaped.
 bool ParseRowFile(std::string_view bytes, std::vector<core::TTrackList::TRow>& rows,
                   TRowFileError& error);
 

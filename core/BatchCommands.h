@@ -65,7 +65,7 @@ class TBatchCommands {
   void Clear(TColumnSet columns);
 
   // Paste To All. Nothing when `columns` holds no tag column; else sets its bar to 0 and puts
-  // `text` (code-page bytes, unchanged) into those columns of every row. No question.
+  // `text` (UTF-8, unchanged) into those columns of every row. No question.
   void PasteToAll(TColumnSet columns, const std::string& text);
 
   // Restore. Nothing when `columns` holds none of columns 1 to 10; else sets its bar to 0, asks,

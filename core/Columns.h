@@ -32,11 +32,10 @@ inline constexpr int ColumnWidths[ColCount] = {30, 200, 200, 200, 40, 70, 40, 15
 
 // How a cell's bytes stand for its text.
 enum class TCellEncoding : std::uint8_t {
-  // Text the program writes in ASCII alone (row numbers, "V1V2"). ASCII is the same bytes in the
-  // code page, so a character typed or read into such a cell is held as tag text is.
-  Ascii,
-  // Tag text in the code page (Windows-1252).
-  CodePage,
+  // Unicode text in UTF-8: the tag texts, and what the program writes itself (row numbers,
+  // "V1V2"), which is ASCII and so UTF-8 too. Only the tag codecs convert to and from the
+  // encodings the tags hold.
+  Utf8,
   // The file system's own bytes, never converted: a file is opened with exactly these.
   FileSystem,
 };
@@ -44,9 +43,7 @@ enum class TCellEncoding : std::uint8_t {
 // The encoding of column `col`'s cells (and of its title). The one place that says it: the
 // window's grid and labels, the command line's row file and the tests all ask here.
 constexpr TCellEncoding CellEncoding(int col) {
-  if (col == colPath || col == colFilename) return TCellEncoding::FileSystem;
-  if (col >= colArtist && col <= colComment) return TCellEncoding::CodePage;
-  return TCellEncoding::Ascii;
+  return col == colPath || col == colFilename ? TCellEncoding::FileSystem : TCellEncoding::Utf8;
 }
 
 }  // namespace core

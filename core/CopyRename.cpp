@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/ShellCopy.h"
 
@@ -63,20 +62,16 @@ std::string TCopyRename::SanitizeFileName(const std::string& text) {
   return result;
 }
 
-std::string TCopyRename::NamePart(const std::string& cell) {
-  return platform::AnsiToUtf8(SanitizeFileName(cell));
-}
-
 std::string TCopyRename::ArtistTitleName(const std::string& artist, const std::string& title,
                                          std::int32_t row) {
   if (artist.empty() && title.empty()) return kUntitled + std::to_string(row) + kExtension;
-  return NamePart(artist) + kSeparator + NamePart(title) + kExtension;
+  return SanitizeFileName(artist) + kSeparator + SanitizeFileName(title) + kExtension;
 }
 
 std::string TCopyRename::TitleName(const std::string& artist, const std::string& title,
                                    std::int32_t row) {
   if (artist.empty() && title.empty()) return kUntitled + std::to_string(row) + kExtension;
-  return NamePart(title) + kExtension;
+  return SanitizeFileName(title) + kExtension;
 }
 
 std::string TCopyRename::NumberName(std::int32_t row) {
@@ -86,7 +81,7 @@ std::string TCopyRename::NumberName(std::int32_t row) {
 }
 
 std::string TCopyRename::ArtistFolder(const std::string& artist) {
-  std::string name = NamePart(artist);
+  std::string name = SanitizeFileName(artist);
   // "." and ".." would name the path folder itself or its parent: a tag must not choose where
   // outside the path folder files go.
   if (name.empty() || name == "." || name == "..") name = kNoArtistFolder;

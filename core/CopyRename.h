@@ -3,7 +3,8 @@
 // or renames it in its own folder, under a name made from the row's artist and title or from its
 // row number, with the row's cells written into both tags of the result.
 //
-// Names (A and T are the Artist and Title cells made fit for a file name, see NamePart):
+// Names (A and T are the Artist and Title cells made fit for a file name, see SanitizeFileName;
+// tag text is UTF-8 and so are the names on disk):
 //   artist-title  A + " - " + T + ".mp3"
 //   title         T + ".mp3"
 //   number        the row number in five digits + ".mp3"            ("00012.mp3")
@@ -70,17 +71,16 @@ class TCopyRename {
   // One rename method over every row, without a question.
   void RenameFiles(TRenameMethod method);
 
-  // `text` with each of " * / : ; < > \ | replaced by "_"; every other byte stays.
+  // `text` with each of " * / : ; < > \ | replaced by "_"; every other byte stays. A tag cell
+  // is UTF-8, whose multi-byte characters hold none of these bytes, so any script goes into the
+  // name as it is.
   static std::string SanitizeFileName(const std::string& text);
-  // A tag cell as part of a file name: sanitized, then from the code page to the file system's
-  // encoding (UTF-8).
-  static std::string NamePart(const std::string& cell);
   static std::string ArtistTitleName(const std::string& artist, const std::string& title,
                                      std::int32_t row);
   static std::string TitleName(const std::string& artist, const std::string& title,
                                std::int32_t row);
   static std::string NumberName(std::int32_t row);
-  // "/" + NamePart(artist) + "/", or "/NoArtistNameFolder/".
+  // "/" + SanitizeFileName(artist) + "/", or "/NoArtistNameFolder/".
   static std::string ArtistFolder(const std::string& artist);
 
   // Copies `source` into `folder` under its own name, replacing a file of that name. True when

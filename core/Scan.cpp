@@ -86,30 +86,31 @@ void TScan::CloseFolder() {
 
 void TScan::MergeTags(std::span<std::string, ColCount> row, bool v1Read, const TID3v1& v1,
                       bool v2Read, const TID3v2& v2) {
-  if (v1Read && v1.TagFound) {
-    row[colID3] = "V1";
-    row[colArtist] = v1.Artist;
-    row[colTitle] = v1.Title;
-    row[colAlbum] = v1.Album;
-    row[colYear] = v1.Year;
-    if (v1.GenreCode < GenreNames.size()) row[colGenre] = GenreNames[v1.GenreCode];
+  const bool hasV1 = v1Read && v1.TagFound;
+  const bool hasV2 = v2Read && v2.TagFound;
+  if (!hasV1 && !hasV2) return;
+  row[colID3] = hasV1 ? (hasV2 ? "V1V2" : "V1") : "V2";
+  // Each cell is assigned once, from the tag that supplies it: the ID3v2 text when its frame
+  // holds one (the codec has trimmed it, so a blank frame is empty), else the ID3v1 text.
+  auto text = [&](int col, const std::string& v2Text, const std::string& v1Text) {
+    if (hasV2 && !v2Text.empty())
+      row[col] = v2Text;
+    else if (hasV1)
+      row[col] = v1Text;
+  };
+  text(colArtist, v2.Artist, v1.Artist);
+  text(colTitle, v2.Title, v1.Title);
+  text(colAlbum, v2.Album, v1.Album);
+  text(colYear, v2.Year, v1.Year);
+  text(colComment, v2.Comment, v1.Comment);
+  if (hasV2 && !v2.Genre.empty())
+    row[colGenre] = v2.Genre;
+  else if (hasV1 && v1.GenreCode < GenreNames.size())
+    row[colGenre] = GenreNames[v1.GenreCode];
+  if (hasV2 && v2.Track > 0)
+    row[colTrack] = std::to_string(v2.Track);
+  else if (hasV1)
     row[colTrack] = std::to_string(v1.Track);
-    row[colComment] = v1.Comment;
-  }
-  if (v2Read && v2.TagFound) {
-    row[colID3] += "V2";
-    // The longer text wins; at equal length the ID3v1 text stays.
-    auto longer = [](std::string& cell, const std::string& text) {
-      if (text.size() > cell.size()) cell = text;
-    };
-    longer(row[colArtist], v2.Artist);
-    longer(row[colTitle], v2.Title);
-    longer(row[colAlbum], v2.Album);
-    longer(row[colYear], v2.Year);
-    if (row[colGenre].empty()) row[colGenre] = v2.Genre;
-    if (v2.Track > 0) row[colTrack] = std::to_string(v2.Track);
-    longer(row[colComment], v2.Comment);
-  }
 }
 
 std::string TScan::FoundText(std::int32_t count) { return std::to_string(count) + " mp3 files"; }

@@ -49,8 +49,13 @@ class TScan {
   // loads it into the next row; then shows the count in the found-files label.
   void FileFound(const TFileInformations& found);
 
-  // Fills the tag columns of one row (cells 0 to 10, in column order) from the tags a row's
-  // file holds. `v1Read` and `v2Read` tell whether LoadTag could read the file.
+  // Fills the tag columns of one row (cells 0 to 10, in column order, handed in empty) from the
+  // tags a row's file holds. `v1Read` and `v2Read` tell whether LoadTag could read the file; a
+  // tag counts when it was read and found. Artist, Title, Album, Year and Comment take the ID3v2
+  // text when that is not empty, else the ID3v1 text; Genre the ID3v2 genre text when not empty,
+  // else the ID3v1 genre name (none for a code without one); Track the ID3v2 number when above
+  // 0, else the ID3v1 number ("0" for none). The ID3 cell reads "V1", "V2" or "V1V2"; a file
+  // without either tag leaves these cells empty.
   static void MergeTags(std::span<std::string, ColCount> row, bool v1Read, const TID3v1& v1,
                         bool v2Read, const TID3v2& v2);
 

@@ -4,7 +4,9 @@ tone encoded once with lame. Usage: demo_collection.py DEST  (DEST is replaced).
 
 Some files carry both tags, some only ID3v1 or only ID3v2 (one in version 2.4), one a picture
 frame, some none; names have blanks, brackets, non-ASCII letters and an upper-case extension;
-there is a broken file and a folder whose name ends in ".mp3".
+there is a broken file and a folder whose name ends in ".mp3". Four albums are in Japanese,
+Cyrillic, Greek and Arabic: their ID3v2 frames are UTF-16 and their ID3v1 tags hold the "?"
+copies a tagger leaves where Windows-1252 lacks the letters.
 """
 import math
 import os
@@ -38,7 +40,7 @@ def make_tone(folder):
 
 def v1_trailer(title, artist, album, year, comment, track, genre):
     def field(text, width):
-        return text.encode("cp1252")[:width].ljust(width, b"\0")
+        return text.encode("cp1252", errors="replace")[:width].ljust(width, b"\0")
     if track:
         tail = field(comment, 28) + b"\0" + bytes([track])
     else:
@@ -47,18 +49,27 @@ def v1_trailer(title, artist, album, year, comment, track, genre):
             tail + bytes([genre]))
 
 
+def encoding(text):
+    """Latin-1 (0) where it holds the text, else UTF-16 with a byte-order mark (1)."""
+    try:
+        text.encode("latin-1")
+        return 0
+    except UnicodeEncodeError:
+        return 1
+
+
 def write_v2(path, t, version=3, picture=False):
     tags = ID3()
-    tags.add(TIT2(encoding=0, text=t["title"]))
-    tags.add(TPE1(encoding=0, text=t["artist"]))
-    tags.add(TALB(encoding=0, text=t["album"]))
+    tags.add(TIT2(encoding=encoding(t["title"]), text=t["title"]))
+    tags.add(TPE1(encoding=encoding(t["artist"]), text=t["artist"]))
+    tags.add(TALB(encoding=encoding(t["album"]), text=t["album"]))
     tags.add(TRCK(encoding=0, text="%d/%d" % (t["track"], t["of"])))
     if version == 3:
         tags.add(TYER(encoding=0, text=t["year"]))
     else:
         tags.add(TDRC(encoding=0, text=t["year"]))
     tags.add(TCON(encoding=0, text=t["genre"]))
-    tags.add(COMM(encoding=0, lang="eng", desc="", text=t["comment"]))
+    tags.add(COMM(encoding=encoding(t["comment"]), lang="eng", desc="", text=t["comment"]))
     if picture:
         png = bytes.fromhex(
             "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
@@ -86,6 +97,24 @@ ALBUMS = [
      ["Muddy Road", "Rain on Tin", "Catfish Moon"]),
     ("Various Artists", "Odd Names", "2020", "Electronic",
      ["[bonus] track #1", "it's ok", "\u00c4rger & Co", "Upper"]),
+]
+
+# Albums in other scripts; every file gets both tags.
+WORLD_ALBUMS = [
+    ("\u6708\u5f71\u697d\u56e3", "\u591c\u306e\u97f3", "2008", "Ambient",
+     ["\u96e8\u306e\u8857", "\u9759\u304b\u306a\u671d", "\u6771\u4eac\u306e\u591c"]),
+    ("\u0421\u0435\u0432\u0435\u0440\u043d\u044b\u0439 \u0412\u0435\u0442\u0435\u0440",
+     "\u0414\u043e\u0440\u043e\u0433\u0430 \u0434\u043e\u043c\u043e\u0439", "2015", "Folk",
+     ["\u0417\u0438\u043c\u043d\u044f\u044f \u043d\u043e\u0447\u044c",
+      "\u041f\u0435\u0441\u043d\u044f \u043e \u043c\u043e\u0440\u0435"]),
+    ("\u0393\u03b1\u03bb\u03ac\u03b6\u03b9\u03b1 \u0398\u03ac\u03bb\u03b1\u03c3\u03c3\u03b1",
+     "\u039a\u03b1\u03bb\u03bf\u03ba\u03b1\u03af\u03c1\u03b9", "2012", "Folk",
+     ["\u03a4\u03bf \u03c6\u03c9\u03c2",
+      "\u039d\u03cd\u03c7\u03c4\u03b1 \u03c3\u03c4\u03b7\u03bd \u0391\u03b8\u03ae\u03bd\u03b1"]),
+    ("\u0646\u062c\u0648\u0645 \u0627\u0644\u0644\u064a\u0644",
+     "\u0627\u0644\u0642\u0645\u0631", "2017", "Ambient",
+     ["\u0623\u063a\u0646\u064a\u0629 \u0627\u0644\u0628\u062d\u0631",
+      "\u0644\u064a\u0644\u0629 \u0647\u0627\u062f\u0626\u0629"]),
 ]
 
 
@@ -126,6 +155,19 @@ def main():
                 with open(path, "ab") as f:
                     f.write(v1_trailer(title, artist, album, year, "demo", i,
                                        GENRES.get(genre, 255)))
+            count += 1
+
+    for artist, album, year, genre, titles in WORLD_ALBUMS:
+        folder = os.path.join(dest, artist, album)
+        os.makedirs(folder, exist_ok=True)
+        for i, title in enumerate(titles, 1):
+            path = os.path.join(folder, "%02d %s.mp3" % (i, title))
+            with open(path, "wb") as f:
+                f.write(tone)
+            write_v2(path, dict(title=title, artist=artist, album=album, year=year, genre=genre,
+                                track=i, of=len(titles), comment=album))
+            with open(path, "ab") as f:
+                f.write(v1_trailer(title, artist, album, year, album, i, GENRES.get(genre, 255)))
             count += 1
 
     loose = os.path.join(dest, "Unsorted")

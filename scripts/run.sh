@@ -14,7 +14,14 @@ echo "Demo collection: $demo (put it into the path field and press Search)"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display here, so the window cannot open. scripts/test.sh runs every test without one."
   shot="$root/build/shot.png"
-  xvfb-run -a -s "-screen 0 1280x800x24" "$root/build/tests/app/window_shot" "$demo" "$shot" 16
+  # A window manager on the virtual display frames and places the window as a desktop would.
+  # Row 39 brings the rows in Greek, Cyrillic, Arabic and Japanese into view.
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    openbox >/dev/null 2>&1 & wm=$!
+    sleep 1
+    "$@"; status=$?
+    kill "$wm"
+    exit "$status"' window-shot "$root/build/tests/app/window_shot" "$demo" "$shot" 39
   echo "Screenshot of the window on a virtual display, after a Search of the demo: $shot"
   exit 0
 fi

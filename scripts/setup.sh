@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tessaline needs to build, run and test, when they are missing.
+# Installs the Debian packages Tessaline needs to build, run and test, when they are missing: with
+# fonts for Chinese, Japanese and Korean and for emoji, beside the Latin, Greek, Cyrillic and
+# Arabic of the default fonts, so the grid shows tags of any script.
 set -euo pipefail
 
 packages=(
@@ -8,7 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-mutagen libtag1-dev lame
   clang libclang-rt-14-dev clang-format
-  xvfb xauth imagemagick xdg-utils
+  xvfb xauth openbox imagemagick xdg-utils
+  fonts-noto-cjk fonts-noto-color-emoji
 )
 
 missing=()

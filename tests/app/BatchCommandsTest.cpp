@@ -98,20 +98,21 @@ class BatchWindow : public ::testing::Test {
 }  // namespace
 
 TEST_F(BatchWindow, UpdateWritesTheEditedCellsAndShowsThemReadBack) {
-  Type(1, core::colTitle, QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  // Row 2's file holds only an ID3v1 tag, so the rescan shows what the ID3v1 pass wrote.
+  Type(2, core::colTitle, QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
   Type(3, core::colArtist, "Nobody");
   form_.CheckBox1->setChecked(true);
   Answers answers({});
   form_.Button3->click();
   EXPECT_TRUE(answers.seen.empty());
-  EXPECT_EQ(Text(1, core::colTitle), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  EXPECT_EQ(Text(2, core::colTitle), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
   EXPECT_EQ(Text(3, core::colArtist), "Nobody");
   EXPECT_EQ(Text(3, core::colID3), "V1");
   EXPECT_EQ(form_.ProgressBar1->value(), 100);
   TID3v1 v1;
-  ASSERT_TRUE(v1.LoadTag(Root() + "/1.mp3"));
-  EXPECT_EQ(v1.Title, "Caf\xe9 \x80");
-  EXPECT_EQ(testing_support::AudioOf(ReadFile(Root() + "/1.mp3")), ToneAudio());
+  ASSERT_TRUE(v1.LoadTag(Root() + "/2.mp3"));
+  EXPECT_EQ(v1.Title, "Caf\xc3\xa9 \xe2\x82\xac");  // tag fields hold UTF-8 too
+  EXPECT_EQ(testing_support::AudioOf(ReadFile(Root() + "/2.mp3")), ToneAudio());
 }
 
 TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYes) {
@@ -152,14 +153,17 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
 
   form_.CheckBox22->setChecked(true);  // Paste: Album
   form_.CheckBox25->setChecked(true);  // Paste: Track
-  form_.Edit2->setText(QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  // Japanese and an emoji: the pasted text reaches the cells as UTF-8, whole.
+  const char* pasted = "\xe6\x9d\xb1\xe4\xba\xac\xe3\x81\xae\xe5\xa4\x9c \xf0\x9f\x8e\xb5";
+  form_.Edit2->setText(QString::fromUtf8(pasted));
   {
     Answers answers({});
     form_.Button7->click();
     EXPECT_TRUE(answers.seen.empty());
   }
-  EXPECT_EQ(form_.TrackList().Cell(core::colAlbum, 3), "Caf\xe9 \x80");
-  EXPECT_EQ(Text(3, core::colTrack), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  EXPECT_EQ(form_.TrackList().Cell(core::colAlbum, 3), pasted);
+  EXPECT_EQ(form_.TrackList().Cell(core::colTrack, 1), pasted);
+  EXPECT_EQ(Text(3, core::colTrack), QString::fromUtf8(pasted));
   EXPECT_EQ(form_.ProgressBar5->value(), 100);
 
   Type(2, core::colFilename, "edited.mp3");
@@ -182,7 +186,7 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   EXPECT_EQ(Text(2, core::colArtist), "Bob");
   EXPECT_EQ(Text(2, core::colFilename), "2.mp3");
   EXPECT_EQ(Text(1, core::colComment), "");  // not restored
-  EXPECT_EQ(Text(3, core::colTrack), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  EXPECT_EQ(Text(3, core::colTrack), QString::fromUtf8(pasted));
   EXPECT_EQ(form_.ProgressBar4->value(), 100);
 }
 

@@ -226,17 +226,18 @@ TEST(Window, NavigationShowsTheCurrentRowAndZeroesTheBars) {
   TForm1 form;
   form.show();
   core::TTrackList& list = form.TrackList();
-  list.SetCell(core::colArtist, 2, "Bj\xf6rk");  // Windows-1252 o-umlaut
-  list.SetCell(core::colTitle, 2, "Army of Me");
-  list.SetCell(core::colFilename, 2, "b\xc3\xa9.mp3");  // UTF-8 e-acute
+  list.SetCell(core::colArtist, 2, "\xd0\x97\xd0\xb2\xd0\xb5\xd0\xb7\xd0\xb4\xd0\xb0");  // Звезда
+  list.SetCell(core::colTitle, 2, "\xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x8e\xb5");  // 東京 🎵
+  list.SetCell(core::colFilename, 2, "b\xc3\xa9.mp3");                           // UTF-8 e-acute
   form.GridChanged();
   for (int bar = 0; bar < core::ProgressBarCount; ++bar)
     form.SetProgress(static_cast<core::TProgressBar>(bar), 100);
 
   QTest::keyClick(form.StringGrid1, Qt::Key_Down);
   EXPECT_EQ(form.Label1->text(), "2");
-  EXPECT_EQ(form.Label2->text(), QString::fromUtf8("Bj\xc3\xb6rk"));
-  EXPECT_EQ(form.Label3->text(), "Army of Me");
+  EXPECT_EQ(form.Label2->text(),
+            QString::fromUtf8("\xd0\x97\xd0\xb2\xd0\xb5\xd0\xb7\xd0\xb4\xd0\xb0"));
+  EXPECT_EQ(form.Label3->text(), QString::fromUtf8("\xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x8e\xb5"));
   EXPECT_EQ(form.Label4->text(), QString::fromUtf8("b\xc3\xa9.mp3"));
   for (QProgressBar* bar : {form.ProgressBar1, form.ProgressBar2, form.ProgressBar3,
                             form.ProgressBar4, form.ProgressBar5, form.ProgressBar6})
@@ -259,14 +260,15 @@ TEST(Window, EditingACellChangesOnlyThatCellsBytes) {
   TForm1 form;
   form.show();
   core::TTrackList& list = form.TrackList();
-  // Bytes with no exact text form: unassigned Windows-1252 bytes, a file name that is not UTF-8.
-  const std::string artist = "A\x81\x8d\x8f\x90\x9d\xff";
+  // Bytes with no exact text form: a tag text that is not well-formed UTF-8, a file name that is
+  // not UTF-8.
+  const std::string artist = "A\x81\xc3(\xed\xa0\x80\xff";
   const std::string path = "/music/\xe9t\xe9/";
   const std::string name = "caf\xe9.mp3";
   list.SetCell(core::colArtist, 1, artist);
   list.SetCell(core::colPath, 1, path);
   list.SetCell(core::colFilename, 1, name);
-  list.SetCell(core::colComment, 1, "\x80 euro");
+  list.SetCell(core::colComment, 1, "\xe2\x82\xac euro");
   form.GridChanged();
   TStringGridModel& model = form.GridModel();
 
@@ -287,18 +289,19 @@ TEST(Window, EditingACellChangesOnlyThatCellsBytes) {
   QTest::keyClick(form.StringGrid1, Qt::Key_C);  // starts the cell's editor
   auto* editor = qobject_cast<QLineEdit*>(form.StringGrid1->indexWidget(title));
   ASSERT_NE(editor, nullptr);
-  editor->setText(QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
+  editor->setText(QString::fromUtf8("\xd0\x81\xd0\xbb\xd0\xba\xd0\xb0 \xe2\x82\xac"));  // Ёлка €
   QTest::keyClick(editor, Qt::Key_Tab);
-  EXPECT_EQ(list.Cell(core::colTitle, 1), "Caf\xe9 \x80");
+  EXPECT_EQ(list.Cell(core::colTitle, 1), "\xd0\x81\xd0\xbb\xd0\xba\xd0\xb0 \xe2\x82\xac");
   EXPECT_EQ(form.StringGrid1->currentIndex().column(), core::colAlbum - 1);
   EXPECT_EQ(list.Cell(core::colArtist, 1), artist);
   EXPECT_EQ(list.Cell(core::colPath, 1), path);
   EXPECT_EQ(list.Cell(core::colFilename, 1), name);
-  EXPECT_EQ(list.Cell(core::colComment, 1), "\x80 euro");
+  EXPECT_EQ(list.Cell(core::colComment, 1), "\xe2\x82\xac euro");
 
-  // A character outside the code page becomes "?"; file names take any character.
-  model.setData(model.index(0, core::colYear - 1), QString::fromUtf8("\xe2\x88\x9e"), Qt::EditRole);
-  EXPECT_EQ(list.Cell(core::colYear, 1), "?");
+  // Tag cells and file names take any character, beyond the first plane too.
+  model.setData(model.index(0, core::colYear - 1),
+                QString::fromUtf8("\xe2\x88\x9e\xf0\x9f\x8e\xb5"), Qt::EditRole);
+  EXPECT_EQ(list.Cell(core::colYear, 1), "\xe2\x88\x9e\xf0\x9f\x8e\xb5");
   model.setData(model.index(1, core::colFilename - 1), QString::fromUtf8("\xe2\x88\x9e.mp3"),
                 Qt::EditRole);
   EXPECT_EQ(list.Cell(core::colFilename, 2), "\xe2\x88\x9e.mp3");
@@ -341,7 +344,7 @@ TEST(Window, SearchFillsTheGridFromAFolder) {
   const std::string tone =
       testing_support::ReadFile(std::string(TESSALINE_FIXTURES_DIR) + "/tone.mp3");
   WriteFile(dir / "one.mp3",
-            tone + testing_support::ID3v1Trailer("Hello", "Bj\xf6rk", "", "", "", 0, 17));
+            tone + testing_support::ID3v1Trailer("Hello", "Bjork", "", "", "", 0, 17));
   WriteFile(dir / "two.mp3", tone);
   TForm1 form;
   form.show();
@@ -356,7 +359,7 @@ TEST(Window, SearchFillsTheGridFromAFolder) {
   EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), "1");
   EXPECT_EQ(model->headerData(1, Qt::Vertical).toString(), "2");
   EXPECT_EQ(model->headerData(2, Qt::Vertical).toString(), "");
-  EXPECT_EQ(text(1, core::colArtist), QString::fromUtf8("Bj\xc3\xb6rk"));
+  EXPECT_EQ(text(1, core::colArtist), "Bjork");
   EXPECT_EQ(text(1, core::colTitle), "Hello");
   EXPECT_EQ(text(1, core::colGenre), "Rock");
   EXPECT_EQ(text(1, core::colID3), "V1");

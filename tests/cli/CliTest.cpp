@@ -31,8 +31,8 @@ using Rows = std::vector<TTrackList::TRow>;
 namespace {
 
 // One file of a fixture tree, tagged through the codecs themselves, so that writing the same
-// values again changes no byte. Texts are Windows-1252; the ID3v1 tag gets them cut to its
-// widths, as a write would.
+// values again changes no byte. Texts are UTF-8; the ID3v1 tag gets them cut to its widths, as a
+// write would.
 struct TrackSpec {
   const char* name;
   const char *artist, *title, *album, *year;
@@ -47,8 +47,8 @@ const TrackSpec kTracks[] = {
     {"top.mp3", "Abba", "SOS", "Abba", "1975", 13, "Pop", 3, "", true, true},
     {"Abba/Arrival/01 Dancing.mp3", "Abba", "Dancing Queen, a title longer than thirty", "Arrival",
      "1976", 17, "Rock", 1, "first", true, true},
-    {"Abba/Arrival/02 Caf\xC3\xA9.mp3", "Bj\xF6rk \x80\x81", "Caf\xE9", "", "1997", 255,
-     "Synthwave", 0, "", true, true},
+    {"Abba/Arrival/02 Caf\xC3\xA9.mp3", "Bj\xC3\xB6rk \xE2\x82\xAC\xC2\x81",
+     "Caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC", "", "1997", 255, "Synthwave", 0, "", true, true},
     {"odd/a\tb\nc\\d\re\xFF.mp3", "Odd", "Names", "", "", 255, "", 0, "one\ntwo\tthree\\", true,
      true},
     {"odd/v1 only.mp3", "Only", "One", "", "", 255, "", 0, "c", true, false},
@@ -148,7 +148,9 @@ TEST_F(CliTest, ScanPrintsTheCoresGridCellForCell) {
       EXPECT_EQ(rows[r - 1][c], list.Cell(c, r)) << "row " << r << " column " << c;
 
   // What the lines hold, byte for byte: tag text in UTF-8, names as their bytes, five escapes.
-  EXPECT_NE(scan.out.find("\tBj\xC3\xB6rk \xE2\x82\xAC\xC2\x81\tCaf\xC3\xA9\t"), std::string::npos);
+  EXPECT_NE(
+      scan.out.find("\tBj\xC3\xB6rk \xE2\x82\xAC\xC2\x81\tCaf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC\t"),
+      std::string::npos);
   EXPECT_NE(scan.out.find("\tone\\ntwo\\tthree\\\\\tV1V2\t" + Root() +
                           "/odd/\ta\\tb\\nc\\\\d\\re\xFF.mp3\n"),
             std::string::npos);
@@ -172,9 +174,12 @@ TEST_F(CliTest, ScanThenWriteOfTheUnchangedFileChangesNoByte) {
 TEST_F(CliTest, EditedRowsWrittenBackShowInTheNextScan) {
   MakeTree(Root(), true);
   std::string rows = Run({"scan", Root()}).out;
-  // As sed would: a new title with a character beyond ASCII, another genre and track.
+  // As sed would: a new title with a character beyond ASCII, another genre and track; and a
+  // Japanese title in another row.
   Edit(rows, "\tDancing Queen, a title longer than thirty\tArrival\t1976\tRock\t1\t",
        "\tFernando \xC3\xA9t\xC3\xA9\tArrival\t1976\tJazz\t300\t");
+  const std::string japanese = "\xE6\x81\x8B\xE3\x81\xAE\xE6\xAD\x8C \xF0\x9F\x8E\xB5";  // 恋の歌 🎵
+  Edit(rows, "\tAbba\tSOS\t", "\tAbba\t" + japanese + "\t");
   WriteFile(RowsFile(), rows);
   const std::string file = Root() + "/Abba/Arrival/01 Dancing.mp3";
 
@@ -184,13 +189,13 @@ TEST_F(CliTest, EditedRowsWrittenBackShowInTheNextScan) {
   TID3v2 v2;
   ASSERT_TRUE(v1.LoadTag(file) && v2.LoadTag(file));
   EXPECT_EQ(v1.Title, "Dancing Queen, a title longer");
-  EXPECT_EQ(v2.Title, "Fernando \xE9t\xE9");
+  EXPECT_EQ(v2.Title, "Fernando \xC3\xA9t\xC3\xA9");
   EXPECT_EQ(v2.Genre, "Jazz");
   EXPECT_EQ(v2.Track, 44);  // 300 keeps its low byte
 
   ASSERT_EQ(Run({"write", RowsFile(), "--v1"}).status, 0);
   ASSERT_TRUE(v1.LoadTag(file));
-  EXPECT_EQ(v1.Title, "Fernando \xE9t\xE9");
+  EXPECT_EQ(v1.Title, "Fernando \xC3\xA9t\xC3\xA9");
   EXPECT_EQ(v1.GenreCode, 8);  // Jazz
 
   const Rows after = ParseRows(Run({"scan", Root()}).out);
@@ -198,9 +203,17 @@ TEST_F(CliTest, EditedRowsWrittenBackShowInTheNextScan) {
     return r[core::colFilename] == "01 Dancing.mp3";
   });
   ASSERT_NE(row, after.end());
-  EXPECT_EQ((*row)[core::colTitle], "Fernando \xE9t\xE9");
+  EXPECT_EQ((*row)[core::colTitle], "Fernando \xC3\xA9t\xC3\xA9");
   EXPECT_EQ((*row)[core::colGenre], "Jazz");
   EXPECT_EQ((*row)[core::colTrack], "44");
+  // The Japanese title went whole into the ID3v2 tag and comes back in the next scan.
+  ASSERT_TRUE(v2.LoadTag(Root() + "/top.mp3"));
+  EXPECT_EQ(v2.Title, japanese);
+  const auto top = std::find_if(after.begin(), after.end(), [](const TTrackList::TRow& r) {
+    return r[core::colFilename] == "top.mp3";
+  });
+  ASSERT_NE(top, after.end());
+  EXPECT_EQ((*top)[core::colTitle], japanese);
 }
 
 TEST_F(CliTest, StripCopyAndRenameGiveTheCoresFiles) {

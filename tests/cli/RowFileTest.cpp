@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "cli/Escapes.h"
-#include "platform/CodePage.h"
 
 using cli::Escape;
 using cli::ParseRowFile;
@@ -50,23 +49,24 @@ TEST(Escapes, BadEscapesAreNamed) {
   }
 }
 
-TEST(RowFile, ALineHoldsEveryCellConvertedAndEscapedAndReadsBack) {
+TEST(RowFile, ALineHoldsEveryCellEscapedAndReadsBack) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  // Text cells hold UTF-8 of any script, emoji beyond the first plane and control characters
+  // included; Path and Filename any bytes.
+  const std::string text = std::string("\0\x01\t\n\r\\ \x7f", 8) +
+                           "Caf\xc3\xa9 \xd0\x81\xd0\xbb\xd0\xba\xd0\xb0 \xe6\x9d\xb1\xe4\xba\xac "
+                           "\xf0\x9f\x8e\xb5\xf0\x9f\x98\x80 \xef\xbf\xbd";
   core::TTrackList list;
-  const std::vector<std::string> cells = {"7", all,    "",   "A\\B", std::string(1, '\0'), "\x80",
-                                          "3", "x\ty", "V1", all,    "a\tb\n.mp3"};
+  const std::vector<std::string> cells = {
+      "7", text,   "",   "A\\B", std::string(1, '\0'), "\xe2\x82\xac",
+      "3", "x\ty", "V1", all,    "a\tb\n.mp3"};
   for (int c = 0; c < core::ColCount; ++c) list.SetCell(c, 1, cells[c]);
 
   std::string line = "kept|";
   cli::AppendRowLine(line, list, 1);
   std::string expected = "kept|";
-  for (int c = 0; c < core::ColCount; ++c) {
-    // Text cells (columns 0 to 8) go out as UTF-8, file-system cells (Path, Filename) as bytes.
-    const std::string& cell = cells[c];
-    const bool bytes = core::CellEncoding(c) == core::TCellEncoding::FileSystem;
-    expected += (c ? "\t" : "") + Escape(bytes ? cell : platform::AnsiToUtf8(cell));
-  }
+  for (int c = 0; c < core::ColCount; ++c) expected += (c ? "\t" : "") + Escape(cells[c]);
   EXPECT_EQ(line, expected + "\n");
 
   Rows rows;
@@ -76,9 +76,8 @@ TEST(RowFile, ALineHoldsEveryCellConvertedAndEscapedAndReadsBack) {
   for (int c = 0; c < core::ColCount; ++c) EXPECT_EQ(rows[0][c], cells[c]) << c;
 }
 
-TEST(RowFile, ReadsRowsConvertingTextCellsOnly) {
-  // Text cells are UTF-8 and become Windows-1252 ("é" 0xE9, "€" 0x80, U+0081 the unassigned
-  // 0x81); a character the code page lacks becomes "?". Path and Filename stay bytes.
+TEST(RowFile, ReadsCellsAsTheyAre) {
+  // Text cells are UTF-8 and stay so, whatever the script; Path and Filename stay bytes.
   const std::string row = Line({"1", "Caf\xC3\xA9 \xE2\x82\xAC\xC2\x81", "\xC5\x91", "", "", "", "",
                                 "a\\tb", "", "/m\xC3\xA9/", "x\\ny\xFF.mp3"});
   Rows rows;
@@ -86,8 +85,8 @@ TEST(RowFile, ReadsRowsConvertingTextCellsOnly) {
   ASSERT_TRUE(ParseRowFile(kHeader + "\r\n" + row + kRow.substr(0, kRow.size() - 1), rows, error))
       << error.problem;
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][core::colArtist], "Caf\xE9 \x80\x81");
-  EXPECT_EQ(rows[0][core::colTitle], "?");
+  EXPECT_EQ(rows[0][core::colArtist], "Caf\xC3\xA9 \xE2\x82\xAC\xC2\x81");
+  EXPECT_EQ(rows[0][core::colTitle], "\xC5\x91");
   EXPECT_EQ(rows[0][core::colComment], "a\tb");
   EXPECT_EQ(rows[0][core::colPath], "/m\xC3\xA9/");
   EXPECT_EQ(rows[0][core::colFilename], "x\ny\xFF.mp3");

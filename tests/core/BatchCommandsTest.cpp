@@ -55,8 +55,7 @@ Held HeldBy(const std::string& file) {
   return held;
 }
 
-// Eight files in three folders, with every mix of tags. Old titles are one letter long, so the
-// scan shows any longer title written into either tag.
+// Eight files in three folders, with every mix of tags.
 struct FileSpec {
   const char* name;
   const char* title;
@@ -133,8 +132,12 @@ TEST_F(BatchTest, UpdateWritesTheChosenTagsAndRescans) {
       EXPECT_EQ(held.v1_title, c.v1 ? written : f.v1 ? f.title : "");
       EXPECT_EQ(held.v2, c.v2 || f.v2);
       EXPECT_EQ(held.v2_title, c.v2 ? written : f.v2 ? f.title : "");
-      // The rescanned grid shows what the files hold; edits not written are gone.
-      EXPECT_EQ(list_.Cell(core::colTitle, r), c.v1 || c.v2 ? written : std::string(f.title));
+      // The rescanned grid shows what the files hold, the ID3v2 title where there is one; edits
+      // not written are gone.
+      EXPECT_EQ(list_.Cell(core::colTitle, r),
+                !held.v2_title.empty() ? held.v2_title : held.v1_title);
+      EXPECT_EQ(list_.Cell(core::colTitle, r),
+                c.v2 || (c.v1 && !f.v2) ? written : std::string(f.title));
       EXPECT_EQ(list_.RowBackup(core::colTitle, r), list_.Cell(core::colTitle, r));
     }
     std::vector<int> expected;

@@ -7,15 +7,15 @@
 TEST(Columns, EachColumnHasItsEncoding) {
   using core::TCellEncoding;
   const TCellEncoding expected[core::ColCount] = {
-      TCellEncoding::Ascii,       // row number
-      TCellEncoding::CodePage,    // Artist
-      TCellEncoding::CodePage,    // Title
-      TCellEncoding::CodePage,    // Album
-      TCellEncoding::CodePage,    // Year
-      TCellEncoding::CodePage,    // Genre
-      TCellEncoding::CodePage,    // Track
-      TCellEncoding::CodePage,    // Comment
-      TCellEncoding::Ascii,       // ID3
+      TCellEncoding::Utf8,        // row number
+      TCellEncoding::Utf8,        // Artist
+      TCellEncoding::Utf8,        // Title
+      TCellEncoding::Utf8,        // Album
+      TCellEncoding::Utf8,        // Year
+      TCellEncoding::Utf8,        // Genre
+      TCellEncoding::Utf8,        // Track
+      TCellEncoding::Utf8,        // Comment
+      TCellEncoding::Utf8,        // ID3
       TCellEncoding::FileSystem,  // Path
       TCellEncoding::FileSystem,  // Filename
   };

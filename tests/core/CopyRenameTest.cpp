@@ -37,9 +37,10 @@ TEST(CopyRenameNames, NameForms) {
   EXPECT_EQ(TCopyRename::TitleName("Solo", "", 3), ".mp3");
   EXPECT_EQ(TCopyRename::TitleName("", "", 10000), "UntitledFile_10000.mp3");
   EXPECT_EQ(TCopyRename::TitleName("", "Intro", 3), "Intro.mp3");
-  // Tag text is in the code page; names are in the file system's UTF-8.
-  EXPECT_EQ(TCopyRename::ArtistTitleName("Beyonc\xe9", "\x80\x81", 1),
-            "Beyonc\xc3\xa9 - \xe2\x82\xac\xc2\x81.mp3");
+  // Tag text is UTF-8 and goes into the name as it is; only the nine characters are replaced.
+  EXPECT_EQ(TCopyRename::ArtistTitleName("Beyonc\xc3\xa9",
+                                         "\xe6\x9d\xb1\xe4\xba\xac/\xf0\x9f\x8e\xb5", 1),
+            "Beyonc\xc3\xa9 - \xe6\x9d\xb1\xe4\xba\xac_\xf0\x9f\x8e\xb5.mp3");
   EXPECT_EQ(TCopyRename::NumberName(1), "00001.mp3");
   EXPECT_EQ(TCopyRename::NumberName(12), "00012.mp3");
   EXPECT_EQ(TCopyRename::NumberName(123), "00123.mp3");
@@ -73,12 +74,13 @@ const Row kRows[] = {
     {"Solo", ""},
     {"Solo", ""},
     {"..", "DotDot"},
-    {"Beyonc\xe9", "Caf\xe9"},
+    {"Beyonc\xc3\xa9", "\xe6\x9d\xb1\xe4\xba\xac"},
     {"../../escape", "a\\b|c\"d*e"},
     {"-rf", "ctl\x01x?"},
 };
 constexpr int kCount = 13;
-const std::string kE = "\xc3\xa9";  // UTF-8 e-acute
+const std::string kE = "\xc3\xa9";                      // UTF-8 e-acute
+const std::string kTokyo = "\xe6\x9d\xb1\xe4\xba\xac";  // UTF-8 "Tokyo" in kanji
 
 std::string FileOf(int row) {
   char name[16];
@@ -212,7 +214,7 @@ TEST_F(CopyRenameTest, CopyIntoThePathFolderByArtistAndTitle) {
   EXPECT_EQ(EntriesUnder(Root()),
             Tree({"A_B - Part_ One.mp3", " - Intro.mp3", ". - Dot.mp3", "Same - Song.mp3",
                   "r06.mp3", "UntitledFile_7.mp3", "Solo - .mp3", "r09.mp3", ".. - DotDot.mp3",
-                  "Beyonc" + kE + " - Caf" + kE + ".mp3", ".._.._escape - a_b_c_d_e.mp3",
+                  "Beyonc" + kE + " - " + kTokyo + ".mp3", ".._.._escape - a_b_c_d_e.mp3",
                   "-rf - ctl\x01x?.mp3"}));
   EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename),
             BarFor({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
@@ -275,7 +277,7 @@ TEST_F(CopyRenameTest, CopyIntoArtistFolders) {
                                         "Solo/Solo - .mp3",
                                         "Solo/r09.mp3",
                                         beyonce,
-                                        beyonce + "/" + beyonce + " - Caf" + kE + ".mp3",
+                                        beyonce + "/" + beyonce + " - " + kTokyo + ".mp3",
                                         ".._.._escape",
                                         ".._.._escape/.._.._escape - a_b_c_d_e.mp3",
                                         "-rf",
@@ -307,7 +309,7 @@ TEST_F(CopyRenameTest, CopyIntoArtistFoldersByTitle) {
                                         "Solo/.mp3",
                                         "Solo/r09.mp3",
                                         beyonce,
-                                        beyonce + "/Caf" + kE + ".mp3",
+                                        beyonce + "/" + kTokyo + ".mp3",
                                         ".._.._escape",
                                         ".._.._escape/a_b_c_d_e.mp3",
                                         "-rf",
@@ -370,7 +372,7 @@ TEST_F(CopyRenameTest, RenameInPlaceByArtistAndTitle) {
   EXPECT_EQ(EntriesUnder(Root()),
             Tree({"Top - Level.mp3", "a/A_B - Part_ One.mp3", "a/ - Intro.mp3", "a/. - Dot.mp3",
                   "a/Same - Song.mp3", "a/UntitledFile_7.mp3", "b/Solo - .mp3", "b/.. - DotDot.mp3",
-                  "b/Beyonc" + kE + " - Caf" + kE + ".mp3", "b/.._.._escape - a_b_c_d_e.mp3",
+                  "b/Beyonc" + kE + " - " + kTokyo + ".mp3", "b/.._.._escape - a_b_c_d_e.mp3",
                   "b/-rf - ctl\x01x?.mp3"},
                  renamed));
   std::vector<int> expected{0};
@@ -380,6 +382,8 @@ TEST_F(CopyRenameTest, RenameInPlaceByArtistAndTitle) {
   TID3v2 v2;
   ASSERT_TRUE(v2.LoadTag(Root() + "/a/r06.mp3"));
   EXPECT_EQ(v2.Title, "Song");
+  ASSERT_TRUE(v2.LoadTag(Root() + "/b/Beyonc" + kE + " - " + kTokyo + ".mp3"));
+  EXPECT_EQ(v2.Title, kTokyo);
   // The grid still lists the old names: a second run finds no file and does nothing.
   const Names after = EntriesUnder(Root());
   run_.Run(core::cmCopyingDisabled, core::rmFileNumber, Root());

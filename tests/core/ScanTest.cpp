@@ -82,19 +82,33 @@ const MergeCase kMergeCases[] = {
      kNoV1,
      {true, true, "", "", "", "", "", 0, ""},
      {"", "", "", "", "", "", "", "V2"}},
-    {"longer ID3v2 texts win",
+    {"ID3v2 texts win",
      kV1,
      {true, true, "Abba Group", "Sos! (Live)", "Arrival 2", "1976-05", "Jazz", 4, "comment 2"},
-     {"Abba Group", "Sos! (Live)", "Arrival 2", "1976-05", "Rock", "4", "comment 2", "V1V2"}},
-    {"equal length keeps ID3v1, shorter too",
+     {"Abba Group", "Sos! (Live)", "Arrival 2", "1976-05", "Jazz", "4", "comment 2", "V1V2"}},
+    {"shorter ID3v2 texts win too",
      kV1,
-     {true, true, "ABBA", "S", "Arriva", "2000", "", 0, "c2"},
-     {"Abba", "Sos!", "Arrival", "1976", "Rock", "3", "c1", "V1V2"}},
+     {true, true, "ABBA", "S", "Arriva", "2000", "Pop", 1, "c2"},
+     {"ABBA", "S", "Arriva", "2000", "Pop", "1", "c2", "V1V2"}},
+    {"ID3v1 fills what ID3v2 lacks",
+     kV1,
+     {true, true, "", "Sos", "", "", "", 0, ""},
+     {"Abba", "Sos", "Arrival", "1976", "Rock", "3", "c1", "V1V2"}},
+    {"the ID3v2 text beats the ID3v1 copy that lost its letters",
+     {true, true, "??????", "??? ??", "", "", 255, 0, ""},
+     {true, true, "\xd0\x97\xd0\xb2\xd0\xb5\xd0\xb7\xd0\xb4\xd0\xb0",
+      "\xe6\x9d\xb1\xe4\xba\xac \xe3\x81\xae\xe5\xa4\x9c", "", "", "", 0, ""},
+     {"\xd0\x97\xd0\xb2\xd0\xb5\xd0\xb7\xd0\xb4\xd0\xb0",
+      "\xe6\x9d\xb1\xe4\xba\xac \xe3\x81\xae\xe5\xa4\x9c", "", "", "", "0", "", "V1V2"}},
+    {"an ID3v2 tag not found gives nothing",
+     kV1,
+     {true, false, "X", "X", "X", "X", "X", 9, "X"},
+     {"Abba", "Sos!", "Arrival", "1976", "Rock", "3", "c1", "V1"}},
     {"ID3v1 genre 255 takes the ID3v2 genre",
      {true, true, "", "", "", "", 255, 0, ""},
      {true, true, "", "", "", "", "Synthwave", 0, ""},
      {"", "", "", "", "Synthwave", "0", "", "V1V2"}},
-    {"ID3v2 genre replaces an empty genre cell even when empty",
+    {"no genre in either tag",
      {true, true, "", "", "", "", 200, 5, ""},
      {true, true, "", "", "", "", "", 0, ""},
      {"", "", "", "", "", "5", "", "V1V2"}},
@@ -165,12 +179,11 @@ TEST(Scan, SearchLoadsEveryEntryFromTheFiles) {
   const std::string tone = Tone();
   ASSERT_EQ(mkdir((dir / "b").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((dir / "b/x.mp3").c_str(), 0755), 0);
-  // Both tags: the longer ID3v2 title, the ID3v1 genre name, the ID3v2 track.
-  WriteFile(dir / "a1.mp3", ID3v23Tag({{"TIT2", "Caf\xe9 Society (Remix)"},
-                                       {"TPE1", "Ann"},
-                                       {"TRCK", "7/12"},
-                                       {"TCON", "Jazz"}}) +
-                                tone + ID3v1Trailer("Caf\xe9 Society", "Ann", "", "", "", 2, 17));
+  // Both tags: the ID3v2 title, shorter than the ID3v1 one, its genre and its track; the ID3v1
+  // album where the ID3v2 tag has none.
+  WriteFile(dir / "a1.mp3",
+            ID3v23Tag({{"TIT2", "Society"}, {"TPE1", "Ann"}, {"TRCK", "7/12"}, {"TCON", "Jazz"}}) +
+                tone + ID3v1Trailer("Society (Remix)", "Ann", "Live", "", "", 2, 17));
   WriteFile(dir / "a2.mp3", tone);   // no tag
   WriteFile(dir / "a3.MP3", "ID3");  // too short for either codec
   WriteFile(dir / "b/c.mp3", tone + ID3v1Trailer("T", "A", "", "", "", 0, 255));
@@ -189,7 +202,7 @@ TEST(Scan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_GE(ui.grid_changes, 1);
   const std::string root = dir.path() + "/";
   const std::vector<std::array<std::string, core::ColCount>> expected = {
-      {"1", "Ann", "Caf\xe9 Society (Remix)", "", "", "Rock", "7", "", "V1V2", root, "a1.mp3"},
+      {"1", "Ann", "Society", "Live", "", "Jazz", "7", "", "V1V2", root, "a1.mp3"},
       {"2", "", "", "", "", "", "", "", "", root, "a2.mp3"},
       {"3", "", "", "", "", "", "", "", "", root, "a3.MP3"},
       {"4", "A", "T", "", "", "", "0", "", "V1", root + "b/", "c.mp3"},
@@ -219,6 +232,39 @@ TEST(Scan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_EQ(list.RowBackup(core::colFilename, 3), "a3.MP3");
   EXPECT_EQ(ui.labels[core::TLabel::RowNumber], "");
   EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "2 mp3 files");
+}
+
+// needs the Unicode codecs
+TEST(Scan, TagTextOfAnyScriptReachesTheCellsAsUtf8) {
+  GTEST_SKIP() << "needs the Unicode codecs";
+  // Japanese, Cyrillic, Greek and an emoji in UTF-16 frames, with the ID3v1 copy a tagger leaves
+  // when its code page lacks them; Windows-1252 and Latin-1 bytes in the tags that hold them.
+  const std::string tokyo = "\xe6\x9d\xb1\xe4\xba\xac\xe3\x81\xae\xe5\xa4\x9c";  // 東京の夜
+  const std::string star = "\xd0\x97\xd0\xb2\xd0\xb5\xd0\xb7\xd0\xb4\xd0\xb0";   // Звезда
+  const std::string omega = "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xf0\x9f\x8e\xb5";  // Ωμέγα 🎵
+  const std::string cafe = "Caf\xc3\xa9";
+  TempDir dir;
+  const std::string tone = Tone();
+  WriteFile(dir / "1.mp3",
+            ID3v23Tag({{"TIT2", tokyo}, {"TPE1", star}, {"TALB", cafe}, {"COMM", omega}},
+                      testing_support::FrameText::Utf16) +
+                tone + ID3v1Trailer("????", "??????", "Caf\xe9", "", "? ?", 0, 255));
+  WriteFile(dir / "2.mp3", tone + ID3v1Trailer("\x80 Caf\xe9", "Bj\xf6rk", "", "", "", 0, 255));
+  WriteFile(dir / "3.mp3", ID3v23Tag({{"TIT2", "Caf\xe9"}}) + tone);
+
+  ScriptedUserInterface ui;
+  TTrackList list;
+  TScan scan(list, ui);
+  Scan(scan, ui, dir.path());
+  ASSERT_EQ(list.FoundCount(), 3);
+  const std::array<std::string, 8> expected[] = {
+      {star, tokyo, cafe, "", "", "0", omega, "V1V2"},
+      {"Bj\xc3\xb6rk", "\xe2\x82\xac " + cafe, "", "", "", "0", "", "V1"},
+      {"", cafe, "", "", "", "", "", "V2"},
+  };
+  for (int r = 1; r <= 3; ++r)
+    for (int c = core::colArtist; c <= core::colID3; ++c)
+      EXPECT_EQ(list.Cell(c, r), expected[r - 1][c - 1]) << "row " << r << " column " << c;
 }
 
 TEST(Scan, EmptyPathChangesNothing) {

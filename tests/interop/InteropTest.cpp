@@ -123,13 +123,14 @@ const std::vector<Tagged>& Collection() {
        {},
        V1Fields{"V1 Title", "V1 Artist", "V1 Album", "1987", "v1 comment", 9, 17},
        {"V1 Artist", "V1 Title", "V1 Album", "1987", "Rock", "9", "v1 comment", "V1"}},
-      // Longer texts win, the ID3v1 genre stays, an ID3v2 track replaces the ID3v1 one.
+      // Every ID3v2 text wins, also a shorter one, and so do its genre and track; the ID3v1 tag
+      // fills only the year the ID3v2 tag lacks.
       {"5 both.mp3",
        "taglib",
        "3 latin1",
        {"TIT2=A Much Longer Title", "TPE1=Band", "TRCK=4", "TCON=Pop", "COMM=v2"},
        V1Fields{"Short", "The Band", "", "1990", "v1 note", 2, 17},
-       {"The Band", "A Much Longer Title", "", "1990", "Rock", "4", "v1 note", "V1V2"}},
+       {"Band", "A Much Longer Title", "", "1990", "Pop", "4", "v2", "V1V2"}},
       {"6 picture.mp3",
        "mutagen",
        "3 1",

@@ -1,11 +1,14 @@
 #pragma once
 // Tag bytes built by hand for scan fixtures: an ID3v1 trailer and a version 2.3 ID3v2 tag with
-// Latin-1 text frames.
+// Latin-1 or UTF-16 text frames.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/Text.h"
 
 namespace testing_support {
 
@@ -30,13 +33,43 @@ inline std::string ID3v1Trailer(const std::string& title, const std::string& art
   return t;
 }
 
-// A version 2.3 tag holding the given frames; "COMM" takes its text after language and an
-// empty description.
-inline std::string ID3v23Tag(const std::vector<std::pair<std::string, std::string>>& frames) {
+// Well-formed UTF-8 `text` as UTF-16, little-endian, after its byte-order mark.
+inline std::string Utf16WithBom(std::string_view text) {
+  std::string out = "\xFF\xFE";
+  auto unit = [&out](char32_t u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  };
+  while (!text.empty()) {
+    const platform::Utf8Char c = platform::ReadUtf8(text);
+    text.remove_prefix(c.length);
+    if (c.code < 0x10000) {
+      unit(c.code);
+    } else {
+      unit(0xD800 + ((c.code - 0x10000) >> 10));
+      unit(0xDC00 + ((c.code - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// The encoding byte of a text frame, and how its texts are held.
+enum class FrameText : char {
+  Latin1 = 0,  // the bytes as given
+  Utf16 = 1,   // given in UTF-8, written as Utf16WithBom
+};
+
+// A version 2.3 tag holding the given frames, every text in `encoding`; "COMM" takes its text
+// after language and an empty description.
+inline std::string ID3v23Tag(const std::vector<std::pair<std::string, std::string>>& frames,
+                             FrameText encoding = FrameText::Latin1) {
+  const bool utf16 = encoding == FrameText::Utf16;
   std::string body;
   for (const auto& [id, text] : frames) {
-    std::string data =
-        std::string(1, '\0') + (id == "COMM" ? std::string("eng") + '\0' : "") + text;
+    std::string data(1, static_cast<char>(encoding));
+    if (id == "COMM")
+      data += "eng" + (utf16 ? Utf16WithBom("") + std::string(2, '\0') : std::string(1, '\0'));
+    data += utf16 ? Utf16WithBom(text) : text;
     const std::uint32_t n = static_cast<std::uint32_t>(data.size());
     body += id;
     body += static_cast<char>(n >> 24);
