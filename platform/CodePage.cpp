@@ -106,34 +106,4 @@ std::string Utf8ToAnsi(const std::string& text) {
   return out;
 }
 
-std::string Utf16ToAnsi(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size() / 2);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t units = bytes.size() / 2;
-  auto unit = [&](std::size_t k) -> char16_t {
-    unsigned a = p[2 * k], b = p[2 * k + 1];
-    return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-  };
-  for (std::size_t k = 0; k < units; ++k) {
-    char16_t u = unit(k);
-    if (u == 0xFEFF) continue;
-    if (u == 0xFFFE) {
-      bigEndian = !bigEndian;
-      continue;
-    }
-    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
-      char16_t v = unit(k + 1);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        // Every character past U+FFFF lies outside the code page.
-        out.push_back('?');
-        ++k;
-        continue;
-      }
-    }
-    out.push_back(u >= 0xD800 && u <= 0xDFFF ? '?' : AnsiOrQuestionMark(u));
-  }
-  return out;
-}
-
 }  // namespace platform

@@ -26,11 +26,4 @@ void AppendAnsiAsUtf8(std::string& out, std::string_view text);
 // (each maximal ill-formed subpart, as Unicode counts them) become "?".
 std::string Utf8ToAnsi(const std::string& text);
 
-// UTF-16 bytes to the code page, read in the given byte order. A byte-order mark in that order
-// (U+FEFF) is dropped; a mark in the other order (read as U+FFFE) switches the order for the
-// rest of the text and is dropped too, so texts that each begin with their own mark decode as
-// one. An unpaired surrogate and a character outside the code page become "?"; an odd last
-// byte is ignored.
-std::string Utf16ToAnsi(std::string_view bytes, bool bigEndian);
-
 }  // namespace platform

@@ -136,7 +136,9 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
   EXPECT_EQ(AudioOf(ReadFile(file)), ToneAudio());
 }
 
-TEST_F(WriteRowTagsTest, AnEmptyRowWritesBothTagsEmpty) {
+// The ID3v1 trailer is written whole; an empty row differs in nothing from a file without an
+// ID3v2 tag, so none is written.
+TEST_F(WriteRowTagsTest, AnEmptyRowWritesAnEmptyID3v1TagAndNoID3v2Tag) {
   const std::string file = dir_ / "a.mp3";
   WriteFile(file, ToneAudio());
   writer_.Write(file, 1);
@@ -148,9 +150,8 @@ TEST_F(WriteRowTagsTest, AnEmptyRowWritesBothTagsEmpty) {
   EXPECT_EQ(v1.GenreCode, 255);
   TID3v2 v2;
   ASSERT_TRUE(v2.LoadTag(file));
-  EXPECT_TRUE(v2.TagFound);
-  EXPECT_EQ(v2.Title, "");
-  EXPECT_EQ(AudioOf(ReadFile(file)), ToneAudio());
+  EXPECT_FALSE(v2.TagFound);
+  EXPECT_EQ(ReadFile(file).substr(0, ReadFile(file).size() - 128), ToneAudio());
 }
 
 TEST_F(WriteRowTagsTest, AFolderOrAMissingNameChangesNothing) {

@@ -189,7 +189,7 @@ TEST(Scan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_GE(ui.grid_changes, 1);
   const std::string root = dir.path() + "/";
   const std::vector<std::array<std::string, core::ColCount>> expected = {
-      {"1", "Ann", "Caf\xe9 Society (Remix)", "", "", "Rock", "7", "", "V1V2", root, "a1.mp3"},
+      {"1", "Ann", "Caf\u00e9 Society (Remix)", "", "", "Rock", "7", "", "V1V2", root, "a1.mp3"},
       {"2", "", "", "", "", "", "", "", "", root, "a2.mp3"},
       {"3", "", "", "", "", "", "", "", "", root, "a3.MP3"},
       {"4", "A", "T", "", "", "", "0", "", "V1", root + "b/", "c.mp3"},
