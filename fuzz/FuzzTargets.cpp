@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -45,6 +46,12 @@ bool TemporaryFileIn(const std::string& folder) {
     if (name.starts_with(".tessaline-") || name.ends_with("~")) return true;
   }
   return false;
+}
+
+// The characters of well-formed UTF-8 `text`.
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // What a trim leaves as it is.
@@ -178,12 +185,15 @@ std::string CheckID3v1(std::string_view input, const std::string& folder) {
   const bool trailer = input.substr(size - 128, 3) == "TAG";
   if (tag.TagFound != trailer) return "TagFound does not say whether the file ends in \"TAG\"";
   if (!trailer && !AtDefaultsV1(tag)) return "fields set from a file without a trailer";
+  // Each byte of the trailer is one character, read as UTF-8.
+  for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Comment, &tag.Year})
+    if (!platform::IsUtf8(*text) || !EndsTrimmed(*text)) return "a text field as read";
   for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Comment})
-    if (text->size() > TID3v1::TextLength || !EndsTrimmed(*text)) return "a text field as read";
-  if (tag.Year.size() > TID3v1::YearLength || !EndsTrimmed(tag.Year)) return "the year as read";
+    if (Characters(*text) > TID3v1::TextLength) return "a text field longer than its width";
+  if (Characters(tag.Year) > TID3v1::YearLength) return "the year longer than its width";
   if (tag.Revision != 1 && tag.Revision != 2) return "a revision other than 1 or 2";
   if (tag.Revision == 1 && tag.Track != 0) return "a track in an ID3v1.0 trailer";
-  if (tag.Revision == 2 && tag.Comment.size() > 28) return "an ID3v1.1 comment over 28 bytes";
+  if (tag.Revision == 2 && Characters(tag.Comment) > 28) return "an ID3v1.1 comment over 28";
 
   // What was read, saved, reads back the same; the bytes before the trailer never change.
   const std::string audio(input.substr(0, trailer ? size - 128 : size));

@@ -90,20 +90,24 @@ void AppendAnsiAsUtf8(std::string& out, std::string_view text) {
 }
 
 std::string Utf8ToAnsi(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    if (static_cast<unsigned char>(rest[0]) < 0x80) {
-      out.push_back(rest[0]);
-      rest.remove_prefix(1);
+  std::string out(text.size(), '\0');
+  out.resize(Utf8ToAnsi(text, out.data(), out.size()));
+  return out;
+}
+
+std::size_t Utf8ToAnsi(std::string_view text, char* out, std::size_t capacity) {
+  std::size_t n = 0;
+  while (!text.empty() && n < capacity) {
+    if (static_cast<unsigned char>(text[0]) < 0x80) {
+      out[n++] = text[0];
+      text.remove_prefix(1);
       continue;
     }
-    const Utf8Char c = ReadUtf8(rest);
-    out.push_back(c.valid ? AnsiOrQuestionMark(c.code) : '?');
-    rest.remove_prefix(c.length);
+    const Utf8Char c = ReadUtf8(text);
+    out[n++] = c.valid ? AnsiOrQuestionMark(c.code) : '?';
+    text.remove_prefix(c.length);
   }
-  return out;
+  return n;
 }
 
 }  // namespace platform

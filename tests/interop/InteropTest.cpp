@@ -263,9 +263,11 @@ TEST_F(Interop, WhatUpdateWritesOtherTaggersReadBack) {
         if (!Replaced(line)) expected.push_back(line);
       EXPECT_EQ(Sorted(ReadV2(tool, File(t.name), side_)), Sorted(expected)) << tool;
     }
-    const std::string title = cells[1].substr(0, 30);
+    // The trailer holds the code page's bytes, "?" for what it lacks, the title cut to 30.
+    std::array<std::string, 7> v1;
+    for (int i = 0; i < 7; ++i) v1[i] = platform::Utf8ToAnsi(cells[i]);
     EXPECT_EQ(ReadV1(File(t.name), side_),
-              V1Lines({title, cells[0], cells[2], cells[3], cells[6], r, 8}));
+              V1Lines({v1[1].substr(0, 30), v1[0], v1[2], v1[3], v1[6], r, 8}));
     EXPECT_EQ(AudioOf(ReadFile(File(t.name))), ToneAudio());
   }
   EXPECT_EQ(LeftoversUnder(dir_.path()), Lines{});
