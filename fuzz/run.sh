@@ -31,6 +31,6 @@ esac
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-exec "$build/fuzz_$target" "$work" "$root/fuzz/corpus/$target" \
+exec "$build/fuzz/fuzz_$target" "$work" "$root/fuzz/corpus/$target" \
   -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
   -artifact_prefix="$artifacts/" "$@"
