@@ -633,6 +633,57 @@ TEST(ID3v2Rewrite, ChangingOneFieldLeavesEveryOtherFrameAsItWas) {
   }
 }
 
+// Text that cannot be decoded is read as far as it makes sense, with U+FFFD for the rest, and its
+// frame is carried as it was while its field is left alone; an edit of the field replaces it.
+TEST(ID3v2Rewrite, BadTextIsReadAsFarAsItGoesAndCarriedAsItWas) {
+  const std::string fffd = "\uFFFD";
+  std::string huge = "\x01\xFF\xFE"s;  // 3 MB of UTF-16 text
+  for (int i = 0; i < 1500000; ++i) huge += i % 2 ? "b\0"s : "\xE5\x65"s;
+  std::string hugeText;
+  for (int i = 0; i < 1500000; ++i) hugeText += i % 2 ? "b" : "\u65E5";
+  struct {
+    const char* what;
+    int version;
+    std::string title;  // the frame
+    std::string read;
+  } cases[] = {
+      {"invalid UTF-8", 4,
+       Frame(4, "TIT2",
+             "\x03"
+             "A\xFF\xC3(B"s),
+       "A" + fffd + fffd + "(B"},
+      {"unpaired surrogates", 3,
+       Frame3("TIT2",
+              "\x01\xFF\xFE\x00\xDC"
+              "A\0\x3D\xD8"s),
+       fffd + "A" + fffd},
+      {"odd UTF-16 length", 3, Frame3("TIT2", "\x02\0A\0"s), "A" + fffd},
+      {"UTF-16 without a mark", 3, Frame3("TIT2", "\x01\0A\0B"s), "AB"},
+      {"2.4 frame with format flags", 4, Frame(4, "TIT2", "\0\0\0\x02\0T"s, 0, 0x01), ""},
+      {"a text of megabytes", 3, Frame3("TIT2", huge), hugeText},
+  };
+  const std::string audio = Audio();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string name = dir / "a.mp3";
+    const std::string album = Frame(c.version, "TALB", Text("Old"));
+    WriteFile(name, Tag(c.version, c.title + album) + audio);
+    TID3v2 tag;
+    ASSERT_TRUE(tag.LoadTag(name));
+    EXPECT_TRUE(tag.Title == c.read);
+    tag.SetAlbum("New");
+    ASSERT_TRUE(tag.SaveTag(name));
+    ExpectFile(name, Tag(c.version, c.title + Frame(c.version, "TALB", Text("New"))), audio);
+    tag.SetTitle("Edited");
+    ASSERT_TRUE(tag.SaveTag(name));
+    ExpectFile(name,
+               Tag(c.version, Frame(c.version, "TIT2", Text("Edited")) +
+                                  Frame(c.version, "TALB", Text("New"))),
+               audio);
+  }
+}
+
 TEST(ID3v2Rewrite, SaveThatChangesNothingWritesNothing) {
   TempDir dir;
   const std::string name = dir / "a.mp3";
