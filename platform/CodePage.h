@@ -1,5 +1,5 @@
 #pragma once
-// The ANSI code page of tag texts: Windows-1252, and conversions between it and Unicode.
+// The ANSI code page of ID3v1 texts: Windows-1252, and conversions between it and Unicode.
 //
 // The ID3v1 trailer holds its texts in this code page. The mapping is lossless: the five bytes the
 // code page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for U+0081 and so on, so every

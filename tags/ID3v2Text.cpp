@@ -36,8 +36,8 @@ bool IsEmptyText(int encoding, std::string_view bytes) {
   return true;
 }
 
-// Appends the encoding byte and the text in the encoding a frame of `version` uses for it. With
-// `description`, an empty description and its end go between them (and the language before).
+// Appends the encoding byte and `text` in the encoding a frame of `version` takes for it; for a
+// `comment`, the language and an empty description with its end go between them.
 void RenderText(std::string& out, std::string_view text, int version, bool comment) {
   const bool latin1 = platform::IsLatin1(text);
   const char encoding = latin1 ? 0 : version == 4 ? 3 : 1;

@@ -110,7 +110,9 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
   // 28 characters, two blanks, then three more: the 30-character cut ends in blanks.
   const std::string title = std::string(28, 't') + "  xyz";
   const std::string artist(40, 'a');
-  SetRow(3, {artist, title, "Album", "2001-05-03", "Rock ", " 7", "Comment "});
+  std::string album;  // 40 Cyrillic letters: no code-page byte for any of them
+  for (int i = 0; i < 40; ++i) album += "\u0416";
+  SetRow(3, {artist, title, album, "2001-05-03", "Rock ", " 7", "Comment "});
   writer_.Write(file, 3);
 
   TID3v1 v1;
@@ -118,7 +120,7 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
   ASSERT_TRUE(v1.TagFound);
   EXPECT_EQ(v1.Artist, std::string(30, 'a'));
   EXPECT_EQ(v1.Title, std::string(28, 't'));
-  EXPECT_EQ(v1.Album, "Album");
+  EXPECT_EQ(v1.Album, std::string(30, '?'));
   EXPECT_EQ(v1.Year, "2001");
   EXPECT_EQ(v1.GenreCode, 255);  // "Rock " is not "Rock"
   EXPECT_EQ(v1.Track, 7);
@@ -129,6 +131,7 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
   ASSERT_TRUE(v2.TagFound);
   EXPECT_EQ(v2.Artist, artist);
   EXPECT_EQ(v2.Title, title);
+  EXPECT_EQ(v2.Album, album);
   EXPECT_EQ(v2.Year, "2001-05-03");
   EXPECT_EQ(v2.Genre, "Rock");
   EXPECT_EQ(v2.Track, 7);
