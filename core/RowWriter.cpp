@@ -8,10 +8,6 @@
 
 namespace core {
 
-std::string FirstChars(const std::string& text, std::size_t count) {
-  return text.size() <= count ? text : text.substr(0, count);
-}
-
 std::uint8_t GenreCodeOf(const std::string& name) {
   // Built once; should two entries be equal, the later one's code wins, as in a walk of the table.
   static const std::unordered_map<std::string_view, std::uint8_t> codes = [] {
@@ -37,13 +33,13 @@ std::uint8_t TrackNumberOf(const std::string& cell) {
 }
 
 void SetID3v1Fields(TID3v1& tag, const TTrackList& list, int row) {
-  tag.SetArtist(FirstChars(list.Cell(colArtist, row), TID3v1::TextLength));
-  tag.SetTitle(FirstChars(list.Cell(colTitle, row), TID3v1::TextLength));
-  tag.SetAlbum(FirstChars(list.Cell(colAlbum, row), TID3v1::TextLength));
-  tag.SetYear(FirstChars(list.Cell(colYear, row), TID3v1::YearLength));
+  tag.SetArtist(list.Cell(colArtist, row));
+  tag.SetTitle(list.Cell(colTitle, row));
+  tag.SetAlbum(list.Cell(colAlbum, row));
+  tag.SetYear(list.Cell(colYear, row));
   tag.SetGenreCode(GenreCodeOf(list.Cell(colGenre, row)));
   tag.SetTrack(TrackNumberOf(list.Cell(colTrack, row)));
-  tag.SetComment(FirstChars(list.Cell(colComment, row), TID3v1::TextLength));
+  tag.SetComment(list.Cell(colComment, row));
 }
 
 void SetID3v2Fields(TID3v2& tag, const TTrackList& list, int row) {

@@ -1,7 +1,6 @@
 #pragma once
 // Writing one grid row into the tags of a file, and the field rules that Update shares with it:
-// ID3v1 texts cut to the trailer's widths, the genre name turned back into its code, and the
-// Track cell read as a whole number.
+// the genre name turned back into its code, and the Track cell read as a whole number.
 //
 //   core::TRowWriter writer(list);
 //   writer.Write("/music/a.mp3", 3);  // row 3 into both tags of the file
@@ -15,9 +14,6 @@
 #include "tags/ID3v2.h"
 
 namespace core {
-
-// The first `count` bytes of `text`, or all of it when it is shorter.
-std::string FirstChars(const std::string& text, std::size_t count);
 
 // The code of the GenreNames entry equal to `name` (same bytes, case and blanks count), or 255.
 std::uint8_t GenreCodeOf(const std::string& name);
@@ -33,8 +29,8 @@ bool TextToInt32(const std::string& text, std::int32_t& value);
 // value's low 8 bits (300 gives 44, 256 gives 0).
 std::uint8_t TrackNumberOf(const std::string& cell);
 
-// Sets every field an ID3v1 save writes from cells 1 to 7 of `row`: texts cut to 30 bytes
-// (Year to 4) before the setters drop their trailing blanks, the genre name as its code.
+// Sets every field an ID3v1 save writes from cells 1 to 7 of `row`: whole texts (the save cuts
+// them to the trailer's widths), the genre name as its code.
 void SetID3v1Fields(TID3v1& tag, const TTrackList& list, int row);
 // Sets every field an ID3v2 save writes from cells 1 to 7 of `row`: whole texts, the genre as
 // its text.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -45,6 +46,12 @@ bool TemporaryFileIn(const std::string& folder) {
     if (name.starts_with(".tessaline-") || name.ends_with("~")) return true;
   }
   return false;
+}
+
+// The characters of well-formed UTF-8 `text`.
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // What a trim leaves as it is.
@@ -178,12 +185,15 @@ std::string CheckID3v1(std::string_view input, const std::string& folder) {
   const bool trailer = input.substr(size - 128, 3) == "TAG";
   if (tag.TagFound != trailer) return "TagFound does not say whether the file ends in \"TAG\"";
   if (!trailer && !AtDefaultsV1(tag)) return "fields set from a file without a trailer";
+  // Each byte of the trailer is one character, read as UTF-8.
+  for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Comment, &tag.Year})
+    if (!platform::IsUtf8(*text) || !EndsTrimmed(*text)) return "a text field as read";
   for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Comment})
-    if (text->size() > TID3v1::TextLength || !EndsTrimmed(*text)) return "a text field as read";
-  if (tag.Year.size() > TID3v1::YearLength || !EndsTrimmed(tag.Year)) return "the year as read";
+    if (Characters(*text) > TID3v1::TextLength) return "a text field longer than its width";
+  if (Characters(tag.Year) > TID3v1::YearLength) return "the year longer than its width";
   if (tag.Revision != 1 && tag.Revision != 2) return "a revision other than 1 or 2";
   if (tag.Revision == 1 && tag.Track != 0) return "a track in an ID3v1.0 trailer";
-  if (tag.Revision == 2 && tag.Comment.size() > 28) return "an ID3v1.1 comment over 28 bytes";
+  if (tag.Revision == 2 && Characters(tag.Comment) > 28) return "an ID3v1.1 comment over 28";
 
   // What was read, saved, reads back the same; the bytes before the trailer never change.
   const std::string audio(input.substr(0, trailer ? size - 128 : size));
@@ -228,14 +238,39 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
   if (tag.TagLength != 0 && (tag.TagLength < 10 || static_cast<std::size_t>(tag.TagLength) > size))
     return "TagLength outside the file";
   for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Year, &tag.Comment})
-    if (!Trimmed(*text)) return "a text field as read is not trimmed";
-  if (!EndsTrimmed(tag.Genre) || tag.Genre.find(')') != std::string::npos)
+    if (!Trimmed(*text) || !platform::IsUtf8(*text)) return "a text field as read";
+  if (!EndsTrimmed(tag.Genre) || tag.Genre.find(')') != std::string::npos ||
+      !platform::IsUtf8(tag.Genre))
     return "the genre as read";
 
   // Everything after the present tag is the audio, whatever the tag held.
   const std::string rest(input.substr(id3 ? static_cast<std::size_t>(tag.TagLength) : 0));
   const TID3v2 read = tag;
+  // A save of the fields read differs in nothing: it writes nothing.
   if (!tag.SaveTag(name)) return "SaveTag of the fields read failed";
+  if (TemporaryFileIn(folder)) return "SaveTag left a temporary file behind";
+  if (ReadWhole(name) != input) return "SaveTag of the fields read changed the file";
+
+  // Some fields changed, as the last byte of the input picks (always one): texts with
+  // characters of ISO-8859-1 only or beyond it, the track one up, the genre a new name.
+  const unsigned char pick = size > 0 ? static_cast<unsigned char>(input[size - 1]) : 0;
+  const unsigned fields = (pick & 0x7F) != 0 ? pick & 0x7F : 1;
+  const std::string more = (pick & 0x80) != 0 ? " \xC3\xA9" : " \xE6\x97\xA5\xF0\x9F\x98\x80";
+  TID3v2 expected = read;
+  std::string TID3v2::*texts[] = {&TID3v2::Title, &TID3v2::Artist, &TID3v2::Album, &TID3v2::Year,
+                                  &TID3v2::Comment};
+  for (std::size_t i = 0; i < std::size(texts); ++i)
+    if (fields & (1u << i)) expected.*texts[i] = read.*texts[i] + more;
+  if (fields & 0x20) expected.Track = static_cast<std::uint8_t>(read.Track + 1);
+  if (fields & 0x40) expected.Genre = read.Genre + "x";
+  tag.SetTitle(expected.Title);
+  tag.SetArtist(expected.Artist);
+  tag.SetAlbum(expected.Album);
+  tag.SetYear(expected.Year);
+  tag.SetComment(expected.Comment);
+  tag.SetTrack(expected.Track);
+  tag.SetGenre(expected.Genre);
+  if (!tag.SaveTag(name)) return "SaveTag of changed fields failed";
   if (TemporaryFileIn(folder)) return "SaveTag left a temporary file behind";
   const std::string saved = ReadWhole(name);
   if (saved.size() < rest.size() + 10 ||
@@ -243,9 +278,13 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
     return "SaveTag did not keep the bytes after the tag";
   const std::size_t newLength = saved.size() - rest.size();
 
+  // A tag of version 2.3 or 2.4 without header flags keeps its version; any other becomes 2.3.
+  const bool edited =
+      read.TagLength != 0 && input[5] == 0 && (read.MajorVersion == 3 || read.MajorVersion == 4);
   TID3v2 back;
-  if (!back.LoadTag(name) || !back.TagFound || back.MajorVersion != 3)
-    return "the saved tag does not load as version 2.3";
+  if (!back.LoadTag(name) || !back.TagFound ||
+      back.MajorVersion != (edited ? read.MajorVersion : 3))
+    return "the saved tag does not load in the version it should have";
   // A file whose audio is shorter than an ID3v1 trailer can show "TAG" inside the new tag where
   // a trailer would begin; the tag then reads as one of invalid size.
   const bool lookalike = saved.size() >= 128 && newLength > saved.size() - 128 &&
@@ -253,21 +292,15 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
   if (lookalike) return back.TagLength == 0 ? std::string() : "a tag reaching into a trailer";
   if (static_cast<std::size_t>(back.TagLength) != newLength)
     return "the saved tag's length is not what was written in front of the audio";
-  // A read takes at most 250 bytes of a frame body: the encoding byte and 249 bytes of text, or
-  // of a comment the encoding, language and terminator bytes and 245 bytes of text. A text read
-  // whole from a body with an unknown encoding byte can be longer than that.
-  auto cut = [](const std::string& text, std::size_t n) {
-    return platform::Trim(std::string_view(text).substr(0, n));
-  };
-  TID3v2 expected = read;
-  for (std::string TID3v2::*field :
-       {&TID3v2::Title, &TID3v2::Artist, &TID3v2::Album, &TID3v2::Year})
-    expected.*field = cut(read.*field, 249);
-  expected.Genre = TID3v2::CleanGenre(read.Genre.substr(0, 249));
-  expected.Comment = cut(read.Comment, 245);
-  if (!SameFieldsV2(back, expected)) return "the saved tag reads back other fields";
+  // The fields read back as the rules of a load show what was saved; a genre's blanks after
+  // its last ")" may go.
+  for (std::string TID3v2::*text : texts)
+    if (back.*text != platform::Trim(expected.*text)) return "a saved text reads back otherwise";
+  if (back.Track != expected.Track) return "the saved track reads back otherwise";
+  if (platform::TrimView(back.Genre) != platform::TrimView(TID3v2::CleanGenre(expected.Genre)))
+    return "the saved genre reads back otherwise";
 
-  // Saving the same fields again finds the same bytes in place and changes nothing.
+  // Saving the same fields again finds nothing to change.
   if (!tag.SaveTag(name) || ReadWhole(name) != saved) return "a second save changed the file";
   if (!tag.RemoveTag(name)) return "RemoveTag of a saved tag failed";
   if (TemporaryFileIn(folder)) return "RemoveTag left a temporary file behind";

@@ -90,50 +90,24 @@ void AppendAnsiAsUtf8(std::string& out, std::string_view text) {
 }
 
 std::string Utf8ToAnsi(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    if (static_cast<unsigned char>(rest[0]) < 0x80) {
-      out.push_back(rest[0]);
-      rest.remove_prefix(1);
-      continue;
-    }
-    const Utf8Char c = ReadUtf8(rest);
-    out.push_back(c.valid ? AnsiOrQuestionMark(c.code) : '?');
-    rest.remove_prefix(c.length);
-  }
+  std::string out(text.size(), '\0');
+  out.resize(Utf8ToAnsi(text, out.data(), out.size()));
   return out;
 }
 
-std::string Utf16ToAnsi(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size() / 2);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t units = bytes.size() / 2;
-  auto unit = [&](std::size_t k) -> char16_t {
-    unsigned a = p[2 * k], b = p[2 * k + 1];
-    return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-  };
-  for (std::size_t k = 0; k < units; ++k) {
-    char16_t u = unit(k);
-    if (u == 0xFEFF) continue;
-    if (u == 0xFFFE) {
-      bigEndian = !bigEndian;
+std::size_t Utf8ToAnsi(std::string_view text, char* out, std::size_t capacity) {
+  std::size_t n = 0;
+  while (!text.empty() && n < capacity) {
+    if (static_cast<unsigned char>(text[0]) < 0x80) {
+      out[n++] = text[0];
+      text.remove_prefix(1);
       continue;
     }
-    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
-      char16_t v = unit(k + 1);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        // Every character past U+FFFF lies outside the code page.
-        out.push_back('?');
-        ++k;
-        continue;
-      }
-    }
-    out.push_back(u >= 0xD800 && u <= 0xDFFF ? '?' : AnsiOrQuestionMark(u));
+    const Utf8Char c = ReadUtf8(text);
+    out[n++] = c.valid ? AnsiOrQuestionMark(c.code) : '?';
+    text.remove_prefix(c.length);
   }
-  return out;
+  return n;
 }
 
 }  // namespace platform

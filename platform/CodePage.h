@@ -1,11 +1,12 @@
 #pragma once
-// The ANSI code page of tag texts: Windows-1252, and conversions between it and Unicode.
+// The ANSI code page of ID3v1 texts: Windows-1252, and conversions between it and Unicode.
 //
-// Tag fields and grid cells hold Windows-1252 bytes. The mapping is lossless: the five bytes the
+// The ID3v1 trailer holds its texts in this code page. The mapping is lossless: the five bytes the
 // code page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for U+0081 and so on, so every
 // byte string survives a trip through Unicode and back unchanged. A character the code page
 // cannot hold becomes "?", as the ANSI calls of Windows do.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,12 +26,8 @@ void AppendAnsiAsUtf8(std::string& out, std::string_view text);
 // UTF-8 text to the code page. Characters outside the code page and every ill-formed sequence
 // (each maximal ill-formed subpart, as Unicode counts them) become "?".
 std::string Utf8ToAnsi(const std::string& text);
-
-// UTF-16 bytes to the code page, read in the given byte order. A byte-order mark in that order
-// (U+FEFF) is dropped; a mark in the other order (read as U+FFFE) switches the order for the
-// rest of the text and is dropped too, so texts that each begin with their own mark decode as
-// one. An unpaired surrogate and a character outside the code page become "?"; an odd last
-// byte is ignored.
-std::string Utf16ToAnsi(std::string_view bytes, bool bigEndian);
+// The same into `out`, at most `capacity` characters (one byte each, so a cut never splits one).
+// The number of bytes written.
+std::size_t Utf8ToAnsi(std::string_view text, char* out, std::size_t capacity);
 
 }  // namespace platform

@@ -71,16 +71,4 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-std::size_t Utf8WholeLength(std::string_view text) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const std::size_t n = text.size();
-  // Back over the trailing continuation bytes (four at most) to the byte that leads them.
-  std::size_t lead = n;
-  while (lead > 0 && n - lead < 4 && (byte(lead - 1) & 0xC0) == 0x80) --lead;
-  if (lead == 0) return n;
-  const unsigned char b = byte(lead - 1);
-  const std::size_t announced = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  return n - (lead - 1) < announced ? lead - 1 : n;
-}
-
 }  // namespace platform

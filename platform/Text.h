@@ -80,8 +80,4 @@ inline Utf8Char ReadUtf8(std::string_view text) {
 // True when `text` is well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view text);
 
-// The length of `text` without a last character that its end cuts short: a lead byte (0xC0 and
-// up) followed by fewer continuation bytes than it announces. For a text cut at a fixed length.
-std::size_t Utf8WholeLength(std::string_view text);
-
 }  // namespace platform

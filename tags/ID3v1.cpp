@@ -1,8 +1,8 @@
 #include "tags/ID3v1.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 
@@ -28,18 +28,20 @@ std::uint8_t ByteAt(const Block& block, std::size_t at) {
   return static_cast<std::uint8_t>(block[at]);
 }
 
-std::string SetterText(const std::string& text, std::size_t capacity) {
-  return std::string(platform::TrimRightView(text).substr(0, capacity));
-}
-
-// A text field as read: every byte of the field, zeros inside included, less the trailing run.
-// Assigned in place, so a reused tag keeps its fields' storage.
+// A text field as read: every byte of the field, zeros inside included, less the trailing run,
+// as UTF-8. Converted in place, so a reused tag keeps its fields' storage.
 void ReadField(std::string& field, const Block& block, std::size_t at, std::size_t length) {
-  field.assign(platform::TrimRightView(std::string_view(block.data() + at, length)));
+  field.clear();
+  platform::AppendAnsiAsUtf8(field,
+                             platform::TrimRightView(std::string_view(block.data() + at, length)));
 }
 
+// Writes `text` into the zeroed field at `at`: converted to the code page, cut to `capacity`
+// characters, then without its trailing run of blanks.
 void PutText(Block& block, std::size_t at, const std::string& text, std::size_t capacity) {
-  std::memcpy(block.data() + at, text.data(), std::min(text.size(), capacity));
+  char* field = block.data() + at;
+  std::size_t n = platform::Utf8ToAnsi(text, field, capacity);
+  while (n > 0 && platform::IsBlank(field[n - 1])) field[--n] = '\0';
 }
 
 bool HasMagic(const Block& block) { return std::memcmp(block.data(), "TAG", 3) == 0; }
@@ -128,11 +130,11 @@ void TID3v1::ClearFields() {
   GenreCode = NoGenre;
 }
 
-void TID3v1::SetTitle(const std::string& text) { Title = SetterText(text, TextLength); }
-void TID3v1::SetArtist(const std::string& text) { Artist = SetterText(text, TextLength); }
-void TID3v1::SetAlbum(const std::string& text) { Album = SetterText(text, TextLength); }
-void TID3v1::SetYear(const std::string& text) { Year = SetterText(text, YearLength); }
-void TID3v1::SetComment(const std::string& text) { Comment = SetterText(text, TextLength); }
+void TID3v1::SetTitle(const std::string& text) { Title.assign(platform::TrimRightView(text)); }
+void TID3v1::SetArtist(const std::string& text) { Artist.assign(platform::TrimRightView(text)); }
+void TID3v1::SetAlbum(const std::string& text) { Album.assign(platform::TrimRightView(text)); }
+void TID3v1::SetYear(const std::string& text) { Year.assign(platform::TrimRightView(text)); }
+void TID3v1::SetComment(const std::string& text) { Comment.assign(platform::TrimRightView(text)); }
 
 bool TID3v1::LoadTag(const std::string& fileName) {
   File file;
@@ -171,11 +173,12 @@ bool TID3v1::SaveTag(const std::string& fileName) {
   PutText(block, ArtistAt, Artist, TextLength);
   PutText(block, AlbumAt, Album, TextLength);
   PutText(block, YearAt, Year, YearLength);
-  PutText(block, CommentAt, Comment, TextLength);
   if (Track != 0) {
-    // ID3v1.1: this takes the last two bytes of a 30-byte comment.
-    block[TrackMarkAt] = 0;
+    // ID3v1.1: the track takes the last two bytes of the comment's 30.
+    PutText(block, CommentAt, Comment, ShortCommentLength);
     block[TrackAt] = static_cast<char>(Track);
+  } else {
+    PutText(block, CommentAt, Comment, TextLength);
   }
   block[GenreAt] = static_cast<char>(GenreCode);
 

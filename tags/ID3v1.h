@@ -5,7 +5,9 @@
 //   0 "TAG", 3 Title (30), 33 Artist (30), 63 Album (30), 93 Year (4), 97 Comment (30),
 //   127 genre code. ID3v1.1 shortens the comment to 28 bytes and keeps a zero in byte 125 and
 //   the track number in byte 126.
-// Text is single-byte text copied byte for byte; nothing is converted.
+// The fields hold UTF-8; the trailer holds the ANSI code page (Windows-1252, platform/CodePage.h),
+// one byte a character. A load converts each field's bytes; a save converts each field, with "?"
+// for a character the code page lacks, then cuts it to the field's width.
 
 #include <array>
 #include <cstdint>
@@ -187,7 +189,7 @@ inline constexpr std::array<std::string_view, 148> GenreNames = {
 
 class TID3v1 {
  public:
-  // Capacities of the text fields, in bytes.
+  // Capacities of the text fields in the trailer, in characters (bytes of the code page).
   static constexpr std::size_t TextLength = 30;
   static constexpr std::size_t YearLength = 4;
   // The genre code meaning "no genre".
@@ -212,8 +214,8 @@ class TID3v1 {
   // Puts every field back to its default: no tag, revision 1, empty texts, track 0, no genre.
   void ClearFields();
 
-  // The text setters drop the trailing run of bytes 0 to 32, then keep the first 30 bytes
-  // (Year: 4). Trimming comes first, so a kept text may end in a blank.
+  // The text setters keep the text (UTF-8) without its trailing run of characters 0 to 32. The
+  // cut to the trailer's widths is a save's.
   void SetTitle(const std::string& text);
   void SetArtist(const std::string& text);
   void SetAlbum(const std::string& text);
@@ -231,10 +233,12 @@ class TID3v1 {
   bool LoadTag(const platform::File& file);
 
   // Writes the fields as the file's ID3v1 tag: over the existing trailer when the file ends in
-  // one, else appended. Leaves exactly one trailer. When the trailer already holds these bytes
-  // nothing is written. The file's owner write permission is granted first. False when the
-  // file is shorter than 128 bytes or cannot be read or written; a failed save leaves the file
-  // as it was.
+  // one, else appended. Leaves exactly one trailer. Each text is converted to the code page, cut
+  // to its width (30 characters, Year 4, the comment 28 when there is a track) and then stripped
+  // of its trailing run of characters 0 to 32, so a cut that ends in blanks loses them. When the
+  // trailer already holds these bytes nothing is written. The file's owner write permission is
+  // granted first. False when the file is shorter than 128 bytes or cannot be read or written; a
+  // failed save leaves the file as it was.
   bool SaveTag(const std::string& fileName);
 
   // Cuts the trailer off when the file ends in one. True when there is none (nothing changes)

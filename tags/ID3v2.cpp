@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <optional>
 
 #include "platform/File.h"
-#include "platform/SaveFile.h"
 #include "platform/Text.h"
 #include "tags/ID3v2Frame.h"
+#include "tags/ID3v2Rewrite.h"
 #include "tags/ID3v2Text.h"
 
 using id3v2::Field;
 using id3v2::FrameHeader;
+using id3v2::TagBytes;
 using id3v2::TagHeader;
 using platform::File;
 
@@ -32,22 +33,6 @@ std::array<Text*, id3v2::kFieldCount> FieldTexts(Tag& tag, Text& track, Text& ge
   texts[Index(Field::Genre)] = &genre;
   texts[Index(Field::Comment)] = &tag.Comment;
   return texts;
-}
-
-// The length the tag of `header` takes at the start of `file` (of `fileSize` bytes): the length
-// it declares, or 0 when it declares none or one that runs past the end of the file or into an
-// ID3v1 trailer; skipping by such a size would throw away audio. Only a tag that reaches into the
-// last 128 bytes is measured against the trailer, so most files need no look.
-std::int32_t LengthInFile(const File& file, std::int64_t fileSize, const TagHeader& header) {
-  const std::int64_t length = header.Length();
-  if (length < 0 || length > fileSize) return 0;
-  if (fileSize >= 128 && length > fileSize - 128) {
-    char trailer[3];
-    if (file.ReadExactAt(fileSize - 128, trailer, sizeof trailer) &&
-        std::memcmp(trailer, "TAG", 3) == 0)
-      return 0;
-  }
-  return static_cast<std::int32_t>(length);
 }
 
 // --- Loading ------------------------------------------------------------------------------------
@@ -76,215 +61,116 @@ struct FileStart {
   }
 };
 
-// Decodes the frames of the seven fields, in the tag of `version` that takes the first `end`
-// bytes of `file`, into `texts`. `start` holds the file's first bytes. A later frame of a field
-// wins; a comment with a description leaves its text as it was.
-void ReadFields(const File& file, const FileStart& start, int version, std::int64_t end,
-                const std::array<std::string*, id3v2::kFieldCount>& texts) {
-  const auto headerSize = static_cast<std::int64_t>(FrameHeader::SizeIn(version));
-  unsigned char own[FrameHeader::SizeIn(3) + id3v2::kMaxBodyRead];
-  std::int64_t pos = kHeaderSize;
-  while (pos + headerSize <= end) {
-    // The frame header and as much of the body as a load uses.
-    auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - pos, sizeof own));
-    const unsigned char* buffer = own;
-    if (pos + static_cast<std::int64_t>(want) <= start.length)
-      buffer = start.bytes + pos;
-    else if (!file.ReadExactAt(pos, own, want))
-      break;
-    FrameHeader h;
-    if (!h.Parse(version, buffer)) break;
-    if (h.Size > end - pos - headerSize) break;  // runs past the tag: not a frame of it
-    const auto field = id3v2::FieldOf(version, h.Id);
-    // A 2.4 frame with format flags is compressed, encrypted or unsynchronised: not plain text.
-    if (field && !(version == 4 && h.Format != 0)) {
-      const std::size_t n = std::min<std::size_t>(h.Size, id3v2::kMaxBodyRead);
-      const std::string_view body(reinterpret_cast<const char*>(buffer) + headerSize, n);
-      const bool cut = h.Size > n;
-      std::string& text = *texts[Index(*field)];
-      if (*field == Field::Comment)
-        id3v2::ReadCommentBody(body, cut, &text);
-      else
-        id3v2::ReadTextBody(text, body, cut);
-    }
-    pos += headerSize + h.Size;
-  }
+// Whether a load reads the frames of a tag with this header: version 2.3, and versions 2.2 and
+// 2.4 when no header flag (unsynchronisation, extended header, compression) changes the layout
+// of their frames.
+bool ReadsFrames(const TagHeader& header) {
+  return header.Major == 3 || ((header.Major == 2 || header.Major == 4) && header.Flags == 0);
+}
+
+// The field whose text a frame of a tag of `version` holds, for a load; none for the other frames
+// and for a 2.4 frame with format flags (compressed, encrypted or unsynchronised: not plain text).
+std::optional<Field> TextFieldOf(int version, const FrameHeader& h) {
+  if (version == 4 && h.Format != 0) return std::nullopt;
+  return id3v2::FieldOf(version, h.Id);
+}
+
+// Reads the seven fields of `tag` (of a version ReadsFrames takes) by the rules of a load: each
+// text decoded whole and trimmed at both ends, the track by ParseTrack, the genre by CleanGenre.
+// A later frame of a field wins; a comment with a description is passed over. The fields are
+// empty when called; the texts are decoded straight into them, in the storage they have.
+void ReadTagFields(const TagBytes& tag, int version, std::int64_t end, TID3v2& fields) {
+  std::string track, genre;
+  const auto texts = FieldTexts(fields, track, genre);
+  const std::size_t headerSize = FrameHeader::SizeIn(version);
+  std::string own;  // the body of a frame beyond the bytes in memory
+  id3v2::WalkFrames(tag, version, end, [&](std::int64_t pos, const FrameHeader& h) {
+    const auto field = TextFieldOf(version, h);
+    if (!field) return;
+    const unsigned char* bytes = tag.At(pos + static_cast<std::int64_t>(headerSize), h.Size, own);
+    if (!bytes) return;
+    const std::string_view body(reinterpret_cast<const char*>(bytes), h.Size);
+    std::string& text = *texts[Index(*field)];
+    if (*field == Field::Comment)
+      id3v2::ReadCommentBody(body, &text);
+    else
+      id3v2::ReadTextBody(text, body);
+  });
+  for (std::string* text :
+       {&fields.Title, &fields.Artist, &fields.Album, &fields.Year, &fields.Comment})
+    platform::TrimInPlace(*text);
+  fields.Track = static_cast<std::uint8_t>(static_cast<std::uint32_t>(TID3v2::ParseTrack(track)));
+  fields.Genre = TID3v2::CleanGenre(genre);
 }
 
 // --- Saving -------------------------------------------------------------------------------------
 
-// Whether a save carries frames of a tag with this header: versions 2.3 and 2.4 without header
-// flags. Other layouts are not walked.
-bool Carries(const TagHeader& header) {
+// Whether a save edits the frames of a present tag with this header where they are: versions 2.3
+// and 2.4 without header flags. Any other tag is replaced by a version 2.3 tag.
+bool EditsFrames(const TagHeader& header) {
   return header.Flags == 0 && (header.Major == 3 || header.Major == 4);
 }
 
-// Whether a save puts its own frame in the place of this frame of a present tag of `version`:
-// the frame of one of the seven fields; of a comment only one without a description.
-bool IsReplaced(int version, const FrameHeader& h, std::string_view body) {
-  const auto field = id3v2::FieldOf(version, h.Id);
-  if (!field) return false;
-  return *field != Field::Comment || id3v2::ReadCommentBody(body, false, nullptr);
-}
-
-// Appends a version 2.3 frame with flags 0: its header, then the body `renderBody` appends.
-template <typename RenderBody>
-void AppendFrame(std::string& out, std::string_view id, RenderBody renderBody) {
+// Appends the frame of `frames` for a tag of `version` (3 or 4), flags 0, holding `text`.
+void AppendFrame(std::string& out, const id3v2::FieldFrames& frames, int version,
+                 std::string_view text) {
   const std::size_t at = out.size();
-  out.resize(at + FrameHeader::SizeIn(3));  // the header, once the body's size is known
-  renderBody(out);
+  const std::size_t headerSize = FrameHeader::SizeIn(version);
+  out.resize(at + headerSize);  // the header, once the body's size is known
+  if (frames.field == Field::Comment)
+    id3v2::RenderCommentBody(out, text, version);
+  else
+    id3v2::RenderTextBody(out, text, version);
   FrameHeader header;
-  header.Id = id;
-  header.Size = static_cast<std::uint32_t>(out.size() - at - FrameHeader::SizeIn(3));
-  header.Render(3, out.data() + at);
+  header.Id = IdIn(frames, version);
+  header.Size = static_cast<std::uint32_t>(out.size() - at - headerSize);
+  header.Render(version, out.data() + at);
 }
 
-// Appends the frames of the whole tag `present` that a save keeps, in 2.3 layout: a 2.3 frame
-// byte for byte, a 2.4 frame under its header rendered for 2.3 (one with format flags is
-// dropped). An empty frame holds nothing and some readers stop at one: it is dropped too.
-void CarryFrames(std::string_view present, std::string& out) {
+using Changes = std::array<bool, id3v2::kFieldCount>;
+
+// The field whose frames a save replaces when it changed, for this frame of a present tag of
+// `version` with this body: the frame of one of the seven fields, decoded by a load or not; of a
+// comment only one a load shows without a description.
+std::optional<Field> FieldReplacing(int version, const FrameHeader& h, std::string_view body) {
+  const auto field = id3v2::FieldOf(version, h.Id);
+  if (field != Field::Comment) return field;
+  if (TextFieldOf(version, h) && id3v2::ReadCommentBody(body, nullptr)) return field;
+  return std::nullopt;
+}
+
+// Appends the frames of the whole tag `present` (versions 2.3 or 2.4, no header flags) with the
+// frames of each changed field replaced: the new frame, if its text is not empty, in the place of
+// the first one, the others gone (FieldReplacing tells which); a new frame of a field the tag had
+// none of goes last. Every other frame is carried byte for byte. Padding is not carried.
+void AppendEditedFrames(std::string_view present, const Changes& changed,
+                        const std::array<const std::string*, id3v2::kFieldCount>& texts,
+                        std::string& out) {
   TagHeader header;
-  if (present.size() < kHeaderSize || !header.Parse(present.data()) || !Carries(header)) return;
+  header.Parse(present.data());
   const int version = header.Major;
-  const std::string_view frames = present.substr(kHeaderSize);
-  const auto* p = reinterpret_cast<const unsigned char*>(frames.data());
-  constexpr std::size_t headerSize = FrameHeader::SizeIn(3);  // in 2.4 too
-  std::size_t pos = 0;
-  while (frames.size() - pos >= headerSize) {
-    FrameHeader h;
-    if (!h.Parse(version, p + pos) || !id3v2::IsFrameId(h.Id)) break;
-    if (h.Size > frames.size() - pos - headerSize) break;
-    const std::string_view body = frames.substr(pos + headerSize, h.Size);
-    if (h.Size > 0 && !IsReplaced(version, h, body)) {
-      if (version == 3) {
-        out.append(frames.substr(pos, headerSize + h.Size));
-      } else if (h.Format == 0) {
-        out.resize(out.size() + headerSize);
-        h.Render(3, out.data() + out.size() - headerSize);
-        out.append(body);
-      }
+  const std::size_t headerSize = FrameHeader::SizeIn(version);
+  const TagBytes tag{reinterpret_cast<const unsigned char*>(present.data()),
+                     static_cast<std::int64_t>(present.size()), nullptr};
+  Changes placed{};
+  id3v2::WalkFrames(tag, version, tag.length, [&](std::int64_t pos, const FrameHeader& h) {
+    const std::string_view frame =
+        present.substr(static_cast<std::size_t>(pos), headerSize + h.Size);
+    const auto field = FieldReplacing(version, h, frame.substr(headerSize));
+    if (field && changed[Index(*field)]) {
+      const std::size_t f = Index(*field);
+      if (!placed[f] && !texts[f]->empty())
+        AppendFrame(out, id3v2::kFrameTable[f], version, *texts[f]);
+      placed[f] = true;
+    } else {
+      out.append(frame);
     }
-    pos += headerSize + h.Size;
+  });
+  for (const id3v2::FieldFrames& frames : id3v2::kFrameTable) {
+    const std::size_t f = Index(frames.field);
+    if (changed[f] && !placed[f] && !texts[f]->empty())
+      AppendFrame(out, frames, version, *texts[f]);
   }
-}
-
-// The file a save rewrites, opened once for both of its steps, and the bytes of its start read so
-// far.
-struct PresentFile {
-  File file;
-  // The first page, and the whole present tag when it has frames to carry.
-  std::string start;
-};
-
-// Reads the start of the file `present` has open: its first page, and on to the end of a present
-// tag whose frames a save carries. `tag` receives that whole tag, or nothing. False when there is
-// such a tag but it cannot be read. With no file open there is nothing to read: the rewrite tells
-// whether the file can be written at all.
-bool ReadPresentTag(PresentFile& present, std::string_view& tag) {
-  tag = {};
-  const File& file = present.file;
-  std::string& start = present.start;
-  if (!file.IsOpen()) return true;
-  start.resize(FileStart::kFirstRead);
-  const std::int64_t got = file.ReadAt(0, start.data(), start.size());
-  start.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  const std::int64_t fileSize = file.Size();
-  TagHeader header;
-  if (start.size() < kHeaderSize || fileSize < 0 || !header.Parse(start.data()) || !Carries(header))
-    return true;
-  const auto length = static_cast<std::size_t>(LengthInFile(file, fileSize, header));
-  if (length == 0) return true;
-  if (start.size() < length) {
-    const std::size_t have = start.size();
-    start.resize(length);
-    if (!file.ReadExactAt(static_cast<std::int64_t>(have), start.data() + have, length - have)) {
-      start.resize(have);
-      return false;
-    }
-  }
-  tag = std::string_view(start).substr(0, length);
-  return true;
-}
-
-// The file a rewrite reads and replaces: `name` itself, or for a symbolic link the file it
-// resolves to, so the link stays a link. (A file reached through a linked folder is in that
-// folder already: the temporary file goes beside it.)
-struct Target {
-  std::string name;
-  const File* source = nullptr;  // the file, open for reading
-  File own;                      // the source when opened here
-};
-
-// Gives the file `name` stands for owner write permission, as every rewrite does first, and finds
-// its target. `present`, when its file is open, is a save's own open of `name`: that it opened
-// tells that the file exists and is no folder; should it be gone since, giving it write
-// permission fails. A link is opened again through the name it resolves to now, so what is copied
-// and what is replaced are the same file.
-bool FindTarget(const std::string& name, const PresentFile* present, Target& target) {
-  target.source = present && present->file.IsOpen() ? &present->file : nullptr;
-  if (!target.source && !platform::FileExists(name)) return false;
-  bool isLink = false;
-  if (!platform::SetFileAttributesNone(name, isLink)) return false;
-  target.name = isLink ? platform::RealPath(name) : name;
-  if (target.name.empty()) return false;
-  if (isLink || !target.source) {
-    if (!target.own.Open(target.name, File::Mode::Read)) return false;
-    target.source = &target.own;
-  }
-  return true;
-}
-
-// The first `wanted` bytes of the target (fewer at its end): those a save read already when they
-// are enough, else read now into `buffer`.
-std::string_view StartOf(const Target& target, const PresentFile* present, std::size_t wanted,
-                         std::string& buffer) {
-  const std::string_view start =
-      target.source != &target.own ? std::string_view(present->start) : std::string_view();
-  if (start.size() >= wanted) return start;
-  buffer.resize(wanted);
-  const std::int64_t got = target.source->ReadAt(0, buffer.data(), buffer.size());
-  buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return buffer;
-}
-
-// Replaces `target` by `tag` and the bytes of `source` after its first `skip`, through a
-// temporary file given the source's owner where allowed and its mode plus owner write.
-bool WriteThrough(const std::string& target, std::string_view tag, const File& source,
-                  std::int64_t skip) {
-  const int mode = source.Permissions();
-  if (mode < 0) return false;
-  platform::TSaveFile save(target);
-  save.Open();
-  save.Write(tag.data(), tag.size());
-  save.CopyFrom(source, skip);
-  save.SetOwnerOf(source);
-  save.SetPermissions(static_cast<unsigned>(mode) | 0200);
-  return save.Commit();
-}
-
-// RewriteFile, reading the present file through `present` when given.
-bool Rewrite(const std::string& name, const std::string* newTag, const PresentFile* present) {
-  Target target;
-  if (!FindTarget(name, present, target)) return false;
-  const std::string_view tag = newTag ? std::string_view(*newTag) : std::string_view();
-  // The present header, and as many bytes as the new tag takes: a tag saved again unchanged is
-  // known without reading more.
-  std::string buffer;
-  const std::string_view start =
-      StartOf(target, present, std::max<std::size_t>(tag.size(), kHeaderSize), buffer);
-  const std::int64_t fileSize = target.source->Size();
-  if (start.size() < kHeaderSize || fileSize < 0) return false;
-  TagHeader header;
-  const bool hasTag = header.Parse(start.data());
-  if (!newTag && !hasTag) return false;
-  const std::int64_t skip = hasTag ? LengthInFile(*target.source, fileSize, header) : 0;
-
-  // Replacing bytes by the same bytes: leave the file alone.
-  if (static_cast<std::int64_t>(tag.size()) == skip) {
-    if (start.size() < tag.size()) return false;
-    if (start.substr(0, tag.size()) == tag) return true;
-  }
-  return WriteThrough(target.name, tag, *target.source, skip);
 }
 
 }  // namespace
@@ -344,61 +230,72 @@ bool TID3v2::LoadTag(const File& file) {
   if (!header.Parse(start.bytes)) return true;
   TagFound = true;
   MajorVersion = header.Major;
-  TagLength = LengthInFile(file, fileSize, header);
-  // Versions 2.2 and 2.4 are read only when no header flag (unsynchronisation, extended header,
-  // compression) changes the frames' layout.
-  const bool readable =
-      MajorVersion == 3 || ((MajorVersion == 2 || MajorVersion == 4) && header.Flags == 0);
-  if (!readable || TagLength == 0) return true;
-  // The texts are decoded straight into the fields (empty now), so a reused tag decodes in the
-  // storage it has; the track and genre rules read texts of their own.
-  std::string track, genre;
-  ReadFields(file, start, MajorVersion, TagLength, FieldTexts(*this, track, genre));
-  for (std::string* text : {&Title, &Artist, &Album, &Year, &Comment}) platform::TrimInPlace(*text);
-  Track = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ParseTrack(track)));
-  Genre = CleanGenre(genre);
+  TagLength = id3v2::LengthInFile(file, fileSize, header);
+  if (ReadsFrames(header) && TagLength != 0)
+    ReadTagFields({start.bytes, start.length, &file}, MajorVersion, TagLength, *this);
   return true;
 }
 
 bool TID3v2::RenderTag(std::string_view present, std::string& out) const {
+  TagHeader header;
+  const bool hasTag = present.size() >= kHeaderSize && header.Parse(present.data());
+  present = present.substr(0, hasTag ? std::max<std::int64_t>(header.Length(), 0) : 0);
+  const TagBytes tag{reinterpret_cast<const unsigned char*>(present.data()),
+                     static_cast<std::int64_t>(present.size()), nullptr};
+  TID3v2 held;
+  if (present.size() >= kHeaderSize && ReadsFrames(header))
+    ReadTagFields(tag, header.Major, tag.length, held);
+
+  // The fields that differ from what the tag holds, both seen through the rules of a load.
   const std::string track = Track != 0 ? std::to_string(Track) : std::string();
   const auto texts = FieldTexts(*this, track, Genre);
-  std::size_t size = TagHeader::kSize + present.size();
-  for (const std::string* text : texts) size += FrameHeader::SizeIn(3) + 5 + text->size();
-  out.clear();
-  out.reserve(size);
-  out.resize(TagHeader::kSize);  // the header, once the frames' size is known
-  for (const id3v2::FieldFrames& frame : id3v2::kFrameTable) {
-    const std::string& text = *texts[Index(frame.field)];
-    if (text.empty()) continue;
-    AppendFrame(out, frame.v23, [&](std::string& body) {
-      if (frame.field == Field::Comment)
-        id3v2::RenderCommentBody(body, text);
-      else
-        id3v2::RenderTextBody(body, text);
-    });
+  std::string heldTrack;  // not compared as a text
+  const auto heldTexts = FieldTexts(held, heldTrack, held.Genre);
+  Changes changed{};
+  for (Field field : {Field::Title, Field::Artist, Field::Album, Field::Year, Field::Comment})
+    changed[Index(field)] = platform::TrimView(*texts[Index(field)]) != *heldTexts[Index(field)];
+  changed[Index(Field::Track)] = Track != held.Track;
+  // A genre with blanks after its last ")" shows them: " Rock" and "Rock" are one genre.
+  changed[Index(Field::Genre)] =
+      platform::TrimView(CleanGenre(Genre)) != platform::TrimView(held.Genre);
+  if (std::none_of(changed.begin(), changed.end(), [](bool c) { return c; })) {
+    out.assign(present);
+    return true;
   }
-  CarryFrames(present, out);
-  TagHeader header;
-  header.BodySize = static_cast<std::int64_t>(out.size() - TagHeader::kSize);
-  if (header.BodySize > id3v2::kMaxSynchsafe) return false;
-  header.Render(out.data());
+
+  out.clear();
+  out.resize(kHeaderSize);  // the header, once the frames' size is known
+  TagHeader newHeader;
+  if (present.size() >= kHeaderSize && EditsFrames(header)) {
+    newHeader.Major = header.Major;
+    newHeader.Revision = header.Revision;
+    out.reserve(present.size() + 64);
+    AppendEditedFrames(present, changed, texts, out);
+  } else {
+    // A version 2.3 tag of the non-empty fields in table order.
+    for (const id3v2::FieldFrames& frames : id3v2::kFrameTable)
+      if (const std::string& text = *texts[Index(frames.field)]; !text.empty())
+        AppendFrame(out, frames, 3, text);
+  }
+  newHeader.BodySize = static_cast<std::int64_t>(out.size() - kHeaderSize);
+  if (newHeader.BodySize > id3v2::kMaxSynchsafe) return false;
+  newHeader.Render(out.data());
   return true;
 }
 
 bool TID3v2::SaveTag(const std::string& name) {
-  // One open serves both steps: the present tag is read once, for the frames to carry and to
-  // tell whether the new tag changes anything.
-  PresentFile present;
+  // One open serves both steps: the present tag is read once, to compare the fields with and for
+  // the frames to carry, and to tell whether the new tag changes anything.
+  id3v2::PresentFile present;
   present.file.Open(name, File::Mode::Read);
   std::string_view presentTag;
   std::string tag;
-  if (!ReadPresentTag(present, presentTag) || !RenderTag(presentTag, tag)) return false;
-  return Rewrite(name, &tag, &present);
+  if (!id3v2::ReadPresentTag(present, presentTag) || !RenderTag(presentTag, tag)) return false;
+  return id3v2::RewriteFile(name, &tag, &present);
 }
 
 bool TID3v2::RemoveTag(const std::string& name) { return RewriteFile(name, nullptr); }
 
 bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {
-  return Rewrite(name, newTag, nullptr);
+  return id3v2::RewriteFile(name, newTag, nullptr);
 }

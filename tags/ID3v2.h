@@ -1,17 +1,17 @@
 #pragma once
-// The ID3v2 tag at the start of an MP3 file: reading seven text fields, writing a version 2.3 tag
-// in front of the audio, and stripping the tag.
+// The ID3v2 tag at the start of an MP3 file: reading seven text fields, saving them so that only
+// what changed is written, and stripping the tag.
 //
-// The tag's pieces (headers, sizes, the table of the seven frames) are in tags/ID3v2Frame.h, the
-// text and comment bodies in tags/ID3v2Text.h. A load reads the seven fields from tags of
-// versions 2.2, 2.3 and 2.4. A save renders a version 2.3 tag (RenderTag): the seven frames in
-// table order, each with flags 0 and encoding byte 0, then the frames of the present tag that
-// Tessaline does not edit, carried over; no padding. Every change goes through a temporary file
-// beside the file (platform::TSaveFile) that replaces it in one rename, so a failure at any point
-// leaves the file as it was.
+// The tag's pieces (headers, sizes, the frame walk, the table of the seven frames) are in
+// tags/ID3v2Frame.h, the text and comment bodies in tags/ID3v2Text.h, the file rewrite in
+// tags/ID3v2Rewrite.h. A load reads the seven fields from tags of versions 2.2, 2.3 and 2.4. A
+// save compares each field with what the present tag holds, both seen through the rules of a load
+// (RenderTag), and writes the frames of the fields that differ only: a tag of version 2.3 or 2.4
+// keeps its version and every other frame as it is. Every change goes through a temporary file
+// beside the file that replaces it in one rename, so a failure at any point leaves the file as
+// it was.
 //
-// Texts are in the ANSI code page (Windows-1252, see platform/CodePage.h). Every operation
-// returns false instead of throwing.
+// Texts are UTF-8. Every operation returns false instead of throwing.
 
 #include <cstdint>
 #include <string>
@@ -38,7 +38,7 @@ class TID3v2 {
 
   void ClearFields();
 
-  // Store the text without its trailing run of characters 0 to 32; leading blanks stay.
+  // Store the text (UTF-8) without its trailing run of characters 0 to 32; leading blanks stay.
   void SetTitle(const std::string& text);
   void SetArtist(const std::string& text);
   void SetAlbum(const std::string& text);
@@ -50,13 +50,15 @@ class TID3v2 {
   // Clears the fields and reads the tag of `name`. True when the file's first 10 bytes could be
   // read, tag or not (TagFound tells); false, with the fields cleared, when the file cannot be
   // opened or is shorter than 10 bytes. Texts are read from tags of versions 2.2, 2.3 and 2.4
-  // (2.2 and 2.4 only with header flags 0), at most 250 bytes of each frame body.
+  // (2.2 and 2.4 only with header flags 0), each frame's whole text decoded to UTF-8 (U+FFFD for
+  // what cannot be decoded) and trimmed at both ends.
   bool LoadTag(const std::string& name);
   // The same, from a file its caller has opened for reading (so one open serves both tags).
   bool LoadTag(const platform::File& file);
   // Writes the file anew with the tag RenderTag makes of the fields and the present tag, in place
-  // of the present tag. True when the file now holds that tag (also when it held it already and
-  // was left alone).
+  // of the present tag. True when the file now holds that tag; when no field differs from what
+  // the file holds, nothing is written (the file is given owner write permission, as by any save)
+  // and the result is true.
   bool SaveTag(const std::string& name);
   // Writes the file anew without its tag. False when the file does not begin with "ID3".
   bool RemoveTag(const std::string& name);
@@ -68,11 +70,15 @@ class TID3v2 {
   static std::int32_t ParseTrack(const std::string& text);
   // The genre of a "TCON" text: trimmed, then everything up to its last ")" removed.
   static std::string CleanGenre(const std::string& text);
-  // The bytes of the version 2.3 tag a save writes into `out`: a frame for each non-empty field
-  // in table order, then the frames of `present` (a whole tag as it lies at the start of the
-  // file, or nothing) that the seven do not replace, carried over in 2.3 layout; the header in
-  // front. Only tags of versions 2.3 and 2.4 without header flags have frames to carry. False
-  // when the tag would be too large for its size field.
+  // The bytes a save writes into `out` in place of `present` (a whole tag as it lies at the start
+  // of the file, or nothing). A field differs when it differs from what `present` holds, both
+  // seen through the rules of a load: the texts trimmed at both ends, the track as ParseTrack
+  // reads it, the genre as CleanGenre gives it, trimmed. No field differs: `present` as it is.
+  // Else, for a tag of version 2.3 or 2.4 without header flags, the same tag with the frames of
+  // each differing field replaced (by nothing when the field is empty) and every other frame as it
+  // was; for anything else a version 2.3 tag of a frame for each non-empty field. A written frame
+  // holds ISO-8859-1 when it can, else UTF-16 (2.3) or UTF-8 (2.4). No padding. False when the
+  // tag would be too large for its size field.
   bool RenderTag(std::string_view present, std::string& out) const;
   // Writes `name` anew: `newTag` (none when null), then everything after the present tag. With no
   // new tag and no present tag, false. When the new tag equals the bytes it would replace,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/File.h"
+
 namespace id3v2 {
 
 namespace {
@@ -112,6 +114,18 @@ void FrameHeader::Render(int version, void* out) const {
 bool IsFrameId(std::string_view id) {
   return std::all_of(id.begin(), id.end(),
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+const unsigned char* TagBytes::At(std::int64_t pos, std::size_t size, unsigned char* buffer) const {
+  if (pos + static_cast<std::int64_t>(size) <= length) return bytes + pos;
+  return file && file->ReadExactAt(pos, buffer, size) ? buffer : nullptr;
+}
+
+const unsigned char* TagBytes::At(std::int64_t pos, std::size_t size, std::string& buffer) const {
+  if (pos + static_cast<std::int64_t>(size) <= length) return bytes + pos;
+  if (!file) return nullptr;
+  buffer.resize(size);
+  return At(pos, size, reinterpret_cast<unsigned char*>(buffer.data()));
 }
 
 std::optional<Field> FieldOf(int version, std::string_view id) {

@@ -1,6 +1,7 @@
 #pragma once
 // The pieces of an ID3v2 tag, each parsed from its bytes and rendered back to them: the size
-// codings, the tag header, the frame header, and the table of the frames Tessaline edits.
+// codings, the tag header, the frame header, the walk over a tag's frames, and the table of the
+// frames Tessaline edits.
 //
 // Tag header (10 bytes): "ID3", major version, revision, flags, tag size as four 7-bit groups
 // (most significant first) counting the bytes after the header.
@@ -15,7 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+namespace platform {
+class File;
+}
 
 namespace id3v2 {
 
@@ -85,6 +91,41 @@ struct FrameHeader {
 // Frame ids are made of upper-case letters and digits.
 bool IsFrameId(std::string_view id);
 
+// --- The frames of a tag ------------------------------------------------------------------------
+
+// The bytes of a tag at the start of a file: the first `length` of them in memory at `bytes`, the
+// rest, when `file` is given, read from it at the same offsets.
+struct TagBytes {
+  const unsigned char* bytes = nullptr;
+  std::int64_t length = 0;
+  const platform::File* file = nullptr;
+
+  // The `size` bytes at `pos`: where they lie in memory, else read into `buffer` (of at least
+  // `size` bytes). Null when they cannot be read.
+  const unsigned char* At(std::int64_t pos, std::size_t size, unsigned char* buffer) const;
+  // The same, read into `buffer` resized to `size`.
+  const unsigned char* At(std::int64_t pos, std::size_t size, std::string& buffer) const;
+};
+
+// Calls visit(pos, header) for each frame of the tag of `version` whose frames end at `end`, in
+// their order: `pos` is where its header begins, its body follows the header. The walk begins
+// after the tag header and stops where no frame header parses (padding or garbage), where a
+// frame would run past `end`, or where a header cannot be read. `header.Id` is valid during the
+// call only.
+template <typename Visit>
+void WalkFrames(const TagBytes& tag, int version, std::int64_t end, Visit visit) {
+  const auto headerSize = static_cast<std::int64_t>(FrameHeader::SizeIn(version));
+  unsigned char own[FrameHeader::SizeIn(3)];
+  for (std::int64_t pos = TagHeader::kSize; pos + headerSize <= end;) {
+    const unsigned char* bytes = tag.At(pos, FrameHeader::SizeIn(version), own);
+    FrameHeader h;
+    if (!bytes || !h.Parse(version, bytes)) break;
+    if (h.Size > end - pos - headerSize) break;  // runs past the tag: not a frame of it
+    visit(pos, h);
+    pos += headerSize + h.Size;
+  }
+}
+
 // --- The frames Tessaline edits -----------------------------------------------------------------
 
 // The seven fields, in the order a save writes their frames.
@@ -99,7 +140,8 @@ struct FieldFrames {
   std::string_view v22, v23, v24;
 };
 
-// Text frames, but for the comment. A save writes the 2.3 ids.
+// Text frames, but for the comment. A save writes the 2.3 ids, or in a 2.4 tag the id 2.4 adds
+// where there is one.
 inline constexpr std::array<FieldFrames, kFieldCount> kFrameTable = {{
     {Field::Title, "TT2", "TIT2", ""},
     {Field::Artist, "TP1", "TPE1", ""},
@@ -117,6 +159,11 @@ static_assert(
       return true;
     }(),
     "kFrameTable lists the fields in their order");
+
+// The id a save gives the frame of `frames` in a tag of `version` (3 or 4).
+constexpr std::string_view IdIn(const FieldFrames& frames, int version) {
+  return version == 4 && !frames.v24.empty() ? frames.v24 : frames.v23;
+}
 
 // The field that a frame of a tag of `version` fills, by its id; none for the other frames.
 std::optional<Field> FieldOf(int version, std::string_view id);

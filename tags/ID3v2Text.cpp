@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/CodePage.h"
-#include "platform/Text.h"
+#include "platform/Unicode.h"
 
 namespace id3v2 {
 
@@ -11,52 +10,69 @@ namespace {
 
 bool IsUtf16(int encoding) { return encoding == 1 || encoding == 2; }
 
-// Text bytes in `encoding` (0 to 3) to the code page. `cut` as for ReadTextBody.
-std::string DecodeText(int encoding, std::string_view bytes, bool cut) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+// Text bytes in `encoding` (0 to 3) decoded into `out`, replacing what it held.
+void DecodeText(std::string& out, int encoding, std::string_view bytes) {
+  out.clear();
   if (IsUtf16(encoding)) {
-    // Without a byte-order mark, a text that begins with a zero byte is taken as big-endian.
-    bool big = encoding == 2 || (bytes.size() >= 2 && ((byte(0) == 0xFE && byte(1) == 0xFF) ||
-                                                       (byte(0) == 0 && byte(1) != 0)));
-    if (cut) {
-      // An odd last byte, and a high surrogate whose pair was cut off, go.
-      bytes = bytes.substr(0, bytes.size() & ~std::size_t{1});
-      std::size_t n = bytes.size();
-      if (n >= 2 && (byte(n - (big ? 2 : 1)) & 0xFC) == 0xD8) bytes.remove_suffix(2);
-    }
-    return platform::Utf16ToAnsi(bytes, big);
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const bool big = encoding == 2 || (bytes.size() >= 2 && ((byte(0) == 0xFE && byte(1) == 0xFF) ||
+                                                             (byte(0) == 0 && byte(1) != 0)));
+    platform::AppendUtf16AsUtf8(out, bytes, big);
+  } else if (encoding == 3) {
+    platform::AppendValidUtf8(out, bytes);
+  } else {
+    platform::AppendLatin1AsUtf8(out, bytes);
   }
-  if (encoding == 3) {
-    if (cut) bytes = bytes.substr(0, platform::Utf8WholeLength(bytes));
-    return platform::Utf8ToAnsi(std::string(bytes));
-  }
-  return std::string(bytes);
 }
 
-// DecodeText into `out`; single-byte text is copied into the storage `out` already has.
-void DecodeTextInto(std::string& out, int encoding, std::string_view bytes, bool cut) {
-  if (encoding == 0)
-    out.assign(bytes);
+// Whether text bytes in `encoding` decode to nothing: none at all, or in UTF-16 byte-order marks
+// alone.
+bool IsEmptyText(int encoding, std::string_view bytes) {
+  if (!IsUtf16(encoding) || bytes.size() % 2 != 0) return bytes.empty();
+  for (std::size_t k = 0; k < bytes.size(); k += 2) {
+    const std::string_view unit = bytes.substr(k, 2);
+    if (unit != "\xFF\xFE" && unit != "\xFE\xFF") return false;
+  }
+  return true;
+}
+
+// Appends the encoding byte and `text` in the encoding a frame of `version` takes for it; for a
+// `comment`, the language and an empty description with its end go between them.
+void RenderText(std::string& out, std::string_view text, int version, bool comment) {
+  const bool latin1 = platform::IsLatin1(text);
+  const char encoding = latin1 ? 0 : version == 4 ? 3 : 1;
+  out.push_back(encoding);
+  if (comment) {
+    out.append("eng", 3);
+    // The empty description: its end alone, after a byte-order mark in UTF-16.
+    if (encoding == 1)
+      out.append("\xFF\xFE\0\0", 4);
+    else
+      out.push_back('\0');
+  }
+  if (latin1)
+    platform::AppendUtf8AsLatin1(out, text);
+  else if (encoding == 3)
+    platform::AppendValidUtf8(out, text);
   else
-    out = DecodeText(encoding, bytes, cut);
+    platform::AppendUtf8AsUtf16LE(out, text);
 }
 
 }  // namespace
 
-void ReadTextBody(std::string& out, std::string_view body, bool cut) {
+void ReadTextBody(std::string& out, std::string_view body) {
   if (body.empty()) {
     out.clear();
     return;
   }
-  // An unknown encoding byte stays in the text; the trim of the field then removes a low one.
-  int encoding = static_cast<unsigned char>(body[0]);
+  const int encoding = static_cast<unsigned char>(body[0]);
   if (encoding > 3)
-    out.assign(body);
+    DecodeText(out, 0, body);  // the trim of the field then removes a low encoding byte
   else
-    DecodeTextInto(out, encoding, body.substr(1), cut);
+    DecodeText(out, encoding, body.substr(1));
 }
 
-bool ReadCommentBody(std::string_view body, bool cut, std::string* text) {
+bool ReadCommentBody(std::string_view body, std::string* text) {
   if (body.empty()) {
     if (text) text->clear();
     return true;
@@ -74,25 +90,21 @@ bool ReadCommentBody(std::string_view body, bool cut, std::string* text) {
   } else {
     end = rest.find('\0');
   }
-  // A description of a byte-order mark alone is empty too.
-  std::string_view description = rest.substr(0, end);
-  if (!DecodeText(encoding, description, false).empty()) return false;
+  if (!IsEmptyText(encoding, rest.substr(0, end))) return false;
   if (text) {
     std::string_view after;
     if (end != std::string_view::npos) after = rest.substr(end + (IsUtf16(encoding) ? 2 : 1));
-    DecodeTextInto(*text, encoding, after, cut);
+    DecodeText(*text, encoding, after);
   }
   return true;
 }
 
-void RenderTextBody(std::string& out, std::string_view text) {
-  out.push_back('\0');  // encoding
-  out.append(text);
+void RenderTextBody(std::string& out, std::string_view text, int version) {
+  RenderText(out, text, version, false);
 }
 
-void RenderCommentBody(std::string& out, std::string_view text) {
-  out.append("\0eng\0", 5);  // encoding, language, empty description and its end
-  out.append(text);
+void RenderCommentBody(std::string& out, std::string_view text, int version) {
+  RenderText(out, text, version, true);
 }
 
 }  // namespace id3v2

@@ -110,7 +110,9 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
   // 28 characters, two blanks, then three more: the 30-character cut ends in blanks.
   const std::string title = std::string(28, 't') + "  xyz";
   const std::string artist(40, 'a');
-  SetRow(3, {artist, title, "Album", "2001-05-03", "Rock ", " 7", "Comment "});
+  std::string album;  // 40 Cyrillic letters: no code-page byte for any of them
+  for (int i = 0; i < 40; ++i) album += "\u0416";
+  SetRow(3, {artist, title, album, "2001-05-03", "Rock ", " 7", "Comment "});
   writer_.Write(file, 3);
 
   TID3v1 v1;
@@ -118,7 +120,7 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
   ASSERT_TRUE(v1.TagFound);
   EXPECT_EQ(v1.Artist, std::string(30, 'a'));
   EXPECT_EQ(v1.Title, std::string(28, 't'));
-  EXPECT_EQ(v1.Album, "Album");
+  EXPECT_EQ(v1.Album, std::string(30, '?'));
   EXPECT_EQ(v1.Year, "2001");
   EXPECT_EQ(v1.GenreCode, 255);  // "Rock " is not "Rock"
   EXPECT_EQ(v1.Track, 7);
@@ -129,6 +131,7 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
   ASSERT_TRUE(v2.TagFound);
   EXPECT_EQ(v2.Artist, artist);
   EXPECT_EQ(v2.Title, title);
+  EXPECT_EQ(v2.Album, album);
   EXPECT_EQ(v2.Year, "2001-05-03");
   EXPECT_EQ(v2.Genre, "Rock");
   EXPECT_EQ(v2.Track, 7);
@@ -136,7 +139,9 @@ TEST_F(WriteRowTagsTest, CutsForID3v1AndWritesWholeTextsIntoID3v2) {
   EXPECT_EQ(AudioOf(ReadFile(file)), ToneAudio());
 }
 
-TEST_F(WriteRowTagsTest, AnEmptyRowWritesBothTagsEmpty) {
+// The ID3v1 trailer is written whole; an empty row differs in nothing from a file without an
+// ID3v2 tag, so none is written.
+TEST_F(WriteRowTagsTest, AnEmptyRowWritesAnEmptyID3v1TagAndNoID3v2Tag) {
   const std::string file = dir_ / "a.mp3";
   WriteFile(file, ToneAudio());
   writer_.Write(file, 1);
@@ -148,9 +153,8 @@ TEST_F(WriteRowTagsTest, AnEmptyRowWritesBothTagsEmpty) {
   EXPECT_EQ(v1.GenreCode, 255);
   TID3v2 v2;
   ASSERT_TRUE(v2.LoadTag(file));
-  EXPECT_TRUE(v2.TagFound);
-  EXPECT_EQ(v2.Title, "");
-  EXPECT_EQ(AudioOf(ReadFile(file)), ToneAudio());
+  EXPECT_FALSE(v2.TagFound);
+  EXPECT_EQ(ReadFile(file).substr(0, ReadFile(file).size() - 128), ToneAudio());
 }
 
 TEST_F(WriteRowTagsTest, AFolderOrAMissingNameChangesNothing) {

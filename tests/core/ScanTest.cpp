@@ -234,9 +234,7 @@ TEST(Scan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "2 mp3 files");
 }
 
-// needs the Unicode codecs
 TEST(Scan, TagTextOfAnyScriptReachesTheCellsAsUtf8) {
-  GTEST_SKIP() << "needs the Unicode codecs";
   // Japanese, Cyrillic, Greek and an emoji in UTF-16 frames, with the ID3v1 copy a tagger leaves
   // when its code page lacks them; Windows-1252 and Latin-1 bytes in the tags that hold them.
   const std::string tokyo = "\xe6\x9d\xb1\xe4\xba\xac\xe3\x81\xae\xe5\xa4\x9c";  // 東京の夜

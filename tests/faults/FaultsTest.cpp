@@ -319,7 +319,7 @@ TEST_F(Faults, NamesOfTheLongestLengthAreWrittenCopiedAndRenamed) {
   // A copy keeps the source's name when the new one would be too long, with the row's tags.
   list_.SetCell(core::colTitle, 1, std::string(300, 't'));
   copy_.Run(core::cmArtistTitle, core::rmRenameDisabled, root);
-  EXPECT_EQ(TitlesOf(root + "/" + longName).v2, std::string(300, 't').substr(0, 249));
+  EXPECT_EQ(TitlesOf(root + "/" + longName).v2, std::string(300, 't'));
   EXPECT_EQ(AudioOf(ReadFile(root + "/" + longName)), ToneAudio());
 
   // Renamed in place to its number.

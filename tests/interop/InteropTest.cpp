@@ -80,7 +80,7 @@ Lines ReadV2(const std::string& tool, const std::string& file, const TempDir& si
 
 // One tagged file: who writes its ID3v2 tag (none, "mutagen" or "taglib", with the tool's version
 // and encoding arguments) and its frames, its ID3v1 trailer if any, and the cells 1 to 8 the scan
-// must show for it (code-page bytes).
+// must show for it (UTF-8).
 struct Tagged {
   std::string name;
   std::string v2Tool;
@@ -100,23 +100,20 @@ const std::vector<Tagged>& Collection() {
        {"TIT2=Caf\u00E9", "TPE1=Artist One", "TALB=Album", "TRCK=7/12", "TYER=1999",
         "TCON=(17)Rock", "COMM=Latin comment"},
        std::nullopt,
-       {"Artist One", "Caf\xE9", "Album", "1999", "Rock", "7", "Latin comment", "V2"}},
+       {"Artist One", "Caf\u00E9", "Album", "1999", "Rock", "7", "Latin comment", "V2"}},
       {"2 utf16 v23.mp3",
        "taglib",
        "3 utf16",
        {"TIT2=" + kUnicode, "TPE1=\u00C6rtist", "TRCK=3", "TYER=2003", "TCON=Jazz",
         "COMM=\u00DCber"},
        std::nullopt,
-       {"\xC6rtist", "Caf\xE9 \x80 ?", "", "2003", "Jazz", "3",
-        "\xDC"
-        "ber",
-        "V2"}},
+       {"\u00C6rtist", kUnicode, "", "2003", "Jazz", "3", "\u00DCber", "V2"}},
       {"3 utf8 v24.mp3",
        "mutagen",
        "4 3",
        {"TIT2=" + kUnicode, "TALB=\u00C5lbum", "TRCK=7/12", "TDRC=2004", "TCON=(17)Rock"},
        std::nullopt,
-       {"", "Caf\xE9 \x80 ?", "\xC5lbum", "2004", "Rock", "7", "", "V2"}},
+       {"", kUnicode, "\u00C5lbum", "2004", "Rock", "7", "", "V2"}},
       {"4 v1 only.mp3",
        "",
        "",
@@ -197,11 +194,12 @@ TEST_F(Interop, ScanShowsWhatOtherTaggersWrote) {
   for (const Tagged& t : Collection()) EXPECT_EQ(CellsOf(RowOf(t.name)), t.cells) << t.name;
 }
 
-// The lines a reader prints for the seven fields the core writes, in the reader's own names:
-// TagLib shows the version 2.3 year frame as "TDRC", mutagen as "TYER".
-Lines SevenLines(const std::array<std::string, 7>& v2, bool taglib) {
-  const char* ids[] = {"TPE1", "TIT2", "TALB", taglib ? "TDRC" : "TYER", "TCON", "TRCK"};
-  Lines lines = {"version\t3"};
+// The lines a reader prints for the seven fields the core writes into a tag of `version`, in the
+// reader's own names: TagLib shows the version 2.3 year frame as "TDRC", mutagen as "TYER".
+Lines SevenLines(const std::array<std::string, 7>& v2, int version, bool taglib) {
+  const char* ids[] = {"TPE1", "TIT2", "TALB", taglib || version == 4 ? "TDRC" : "TYER",
+                       "TCON", "TRCK"};
+  Lines lines = {"version\t" + std::to_string(version)};
   for (int i = 0; i < 6; ++i) lines.push_back(std::string(ids[i]) + "\t" + v2[i]);
   lines.push_back("COMM\teng\t\t" + v2[6]);
   return lines;
@@ -232,13 +230,13 @@ TEST_F(Interop, WhatUpdateWritesOtherTaggersReadBack) {
   const std::string longTitle = "A title longer than the thirty bytes ID3v1 holds";
   for (const Tagged& t : Collection()) {
     const int r = RowOf(t.name);
-    list_.SetCell(core::colArtist, r, "\xC4rtist");
+    list_.SetCell(core::colArtist, r, "\u00C4rtist");
     list_.SetCell(core::colTitle, r, t.name == "5 both.mp3" ? longTitle : "Title " + t.name);
-    list_.SetCell(core::colAlbum, r, "Album \xD1");
+    list_.SetCell(core::colAlbum, r, "Album \u0391\u03BB");  // beyond ISO-8859-1
     list_.SetCell(core::colYear, r, "2024");
     list_.SetCell(core::colGenre, r, "Jazz");
     list_.SetCell(core::colTrack, r, std::to_string(r));
-    list_.SetCell(core::colComment, r, "Comment \xFC");
+    list_.SetCell(core::colComment, r, "Comment \u00FC");
   }
   std::vector<std::array<std::string, 7>> written;
   for (int r = 1; r <= list_.FoundCount(); ++r) {
@@ -258,17 +256,19 @@ TEST_F(Interop, WhatUpdateWritesOtherTaggersReadBack) {
     shown[7] = "V1V2";
     EXPECT_EQ(CellsOf(r), shown);
 
-    std::array<std::string, 7> v2;
-    for (int i = 0; i < 7; ++i) v2[i] = platform::AnsiToUtf8(cells[i]);
+    // A tag of version 2.3 or 2.4 keeps its version; a file without one gets a 2.3 tag.
+    const int version = t.v2Args.starts_with("4") ? 4 : 3;
     for (const std::string& tool : {kMutagenV2, kTagLib}) {
-      Lines expected = SevenLines(v2, tool == kTagLib);
+      Lines expected = SevenLines(cells, version, tool == kTagLib);
       for (const std::string& line : before[tool + t.name])
         if (!Replaced(line)) expected.push_back(line);
       EXPECT_EQ(Sorted(ReadV2(tool, File(t.name), side_)), Sorted(expected)) << tool;
     }
-    const std::string title = cells[1].substr(0, 30);
+    // The trailer holds the code page's bytes, "?" for what it lacks, the title cut to 30.
+    std::array<std::string, 7> v1;
+    for (int i = 0; i < 7; ++i) v1[i] = platform::Utf8ToAnsi(cells[i]);
     EXPECT_EQ(ReadV1(File(t.name), side_),
-              V1Lines({title, cells[0], cells[2], cells[3], cells[6], r, 8}));
+              V1Lines({v1[1].substr(0, 30), v1[0], v1[2], v1[3], v1[6], r, 8}));
     EXPECT_EQ(AudioOf(ReadFile(File(t.name))), ToneAudio());
   }
   EXPECT_EQ(LeftoversUnder(dir_.path()), Lines{});

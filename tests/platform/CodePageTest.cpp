@@ -8,7 +8,6 @@
 using platform::AnsiToUnicode;
 using platform::AnsiToUtf8;
 using platform::UnicodeToAnsi;
-using platform::Utf16ToAnsi;
 using platform::Utf8ToAnsi;
 
 namespace {
@@ -82,38 +81,4 @@ TEST(CodePage, Utf8ToAnsiReplacesWhatItCannotHold) {
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToAnsi(c.in), c.out) << c.in;
-}
-
-TEST(CodePage, Utf16ToAnsi) {
-  using namespace std::string_literals;
-  struct Case {
-    std::string in;
-    bool bigEndian;
-    std::string out;
-  } cases[] = {
-      {"A\0\xE9\0\xAC\x20"s, false, "A\xE9\x80"},
-      {"\0A\0\xE9\x20\xAC"s, true, "A\xE9\x80"},
-      {"\xFF\xFE"
-       "A\0"s,
-       false, "A"},  // mark in the given order is dropped
-      {"\xFF\xFE"
-       "A\0"s,
-       true, "A"},  // mark in the other order switches
-      {"\xFE\xFF\0A"s, false, "A"},
-      {"\xFF\xFE"
-       "A\0\0\0\xFE\xFF\0B"s,
-       false, "A\0B"s},  // two texts, each with its mark
-      {"\x3D\xD8\x00\xDE"
-       "!\0"s,
-       false, "?!"},  // a surrogate pair: outside the code page
-      {"\x3D\xD8"
-       "!\0"s,
-       false, "?!"},              // unpaired high surrogate
-      {"\x00\xDE"s, false, "?"},  // unpaired low surrogate
-      {"\x3D\xD8"s, false, "?"},
-      {"\xE5\x65"s, false, "?"},
-      {"A\0B"s, false, "A"},  // odd last byte
-      {""s, false, ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Utf16ToAnsi(c.in, c.bigEndian), c.out);
 }

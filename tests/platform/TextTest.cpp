@@ -129,23 +129,3 @@ TEST(Text, Utf8SequencesAndTheirIllFormedParts) {
   EXPECT_TRUE(platform::IsUtf8("a\0b\xC3\xA9\xE2\x82\xAC"s));
   EXPECT_FALSE(platform::IsUtf8("ok\xC3"));
 }
-
-TEST(Text, Utf8WholeLengthDropsACharacterTheEndCutsShort) {
-  struct {
-    std::string text;
-    std::size_t length;
-  } cases[] = {
-      {"", 0},
-      {"abc", 3},
-      {"a\xC3\xA9", 3},
-      {"a\xC3", 1},
-      {"a\xE2\x82", 1},
-      {"a\xF0\x9F\x98", 1},
-      {"a\xF0\x9F\x98\x80", 5},
-      {"a\x80", 2},              // a stray continuation byte is no character cut short
-      {"a\x80\x80\x80\x80", 5},  // nor are four of them
-      {"a\xC3\xA9\x80", 4},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(platform::Utf8WholeLength(c.text), c.length) << testing::PrintToString(c.text);
-}

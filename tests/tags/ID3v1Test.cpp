@@ -18,6 +18,8 @@
 #include "ScopedMount.h"
 #include "Shell.h"
 #include "TestFiles.h"
+#include "platform/CodePage.h"
+#include "platform/Text.h"
 
 using namespace std::string_literals;
 using testing_support::Hex;
@@ -132,34 +134,60 @@ TEST(GenreNamesTest, IndexedByCodeWithExactDistinctNames) {
 // ---------------------------------------------------------------------------------------------
 // Setters
 
-TEST(ID3v1Setters, TrimTrailingCodesUpTo32ThenCut) {
-  const std::string thirty(30, 't');
+TEST(ID3v1Setters, TrimTrailingCodesUpTo32AndKeepTheWholeText) {
+  for (const std::string& in : {std::string(40, 'x'), "Abc \t\r\n\x01"s + '\0', "  Abc"s, "A\0B  "s,
+                                "\u00E9t\u00E9\u00A0 "s,  // a no-break space is no blank
+                                "\u0416\u0416 "s, "   "s}) {
+    TID3v1 tag;
+    tag.SetTitle(in);
+    tag.SetArtist(in);
+    tag.SetAlbum(in);
+    tag.SetComment(in);
+    tag.SetYear(in);
+    const std::string kept = platform::TrimRight(in);
+    for (const std::string* field : {&tag.Title, &tag.Artist, &tag.Album, &tag.Comment, &tag.Year})
+      EXPECT_EQ(*field, kept) << testing::PrintToString(in);
+  }
+}
+
+// What a save makes of UTF-8 fields: the code page's byte for each character it has, "?" for each
+// other (an ill-formed sequence counts as one), the cut to the width after the conversion, the
+// trailing blanks of the cut text dropped.
+TEST_F(ID3v1Test, SaveTagConvertsToTheCodePageThenCutsThenTrims) {
+  const std::string cyrillic40 = [] {
+    std::string s;
+    for (int i = 0; i < 40; ++i) s += "\u0416";
+    return s;
+  }();
   struct Case {
-    std::string in, title, year;
+    std::string text;
+    std::string title, year, comment28;  // the bytes written into each width
   } cases[] = {
-      {std::string(40, 'x'), std::string(30, 'x'), "xxxx"},
-      {"Abc \t\r\n\x01"s + '\0', "Abc", "Abc"},
-      {"  Abc", "  Abc", "  Ab"},
-      {"A\0B  "s, "A\0B"s, "A\0B"s},
-      {"\xe9t\xe9\xa0", "\xe9t\xe9\xa0", "\xe9t\xe9\xa0"},  // bytes above 127 are text
-      {"2004 ", "2004", "2004"},
-      {"20041", "20041", "2004"},
-      // Trimming comes before cutting, so the kept text may end in a blank.
-      {std::string(29, 't') + " xyz", std::string(29, 't') + " ", "tttt"},
-      {"   ", "", ""},
+      {cyrillic40, std::string(30, '?'), "????", std::string(28, '?')},
+      {"Caf\u00E9 \u20AC \u0178 \u2122", "Caf\xE9 \x80 \x9F \x99", "Caf\xE9",
+       "Caf\xE9 \x80 \x9F \x99"},
+      {"\U0001F600 \u65E5\xFF\xC3", "? ???", "? ??", "? ???"},
+      {"\u0081\u009D", "\x81\x9D", "\x81\x9D", "\x81\x9D"},  // the code page's unassigned bytes
+      {std::string(28, 't') + "  xyz", std::string(28, 't'), "tttt", std::string(28, 't')},
+      {std::string(27, 'c') + " \u00E9 x", std::string(27, 'c') + " \xE9", "cccc",
+       std::string(27, 'c')},
+      {"19\u00E9\u00E9 ", "19\xE9\xE9", "19\xE9\xE9", "19\xE9\xE9"},
   };
   for (const Case& c : cases) {
-    TID3v1 tag;
-    tag.SetTitle(c.in);
-    tag.SetArtist(c.in);
-    tag.SetAlbum(c.in);
-    tag.SetComment(c.in);
-    tag.SetYear(c.in);
-    EXPECT_EQ(tag.Title, c.title) << testing::PrintToString(c.in);
-    EXPECT_EQ(tag.Artist, c.title);
-    EXPECT_EQ(tag.Album, c.title);
-    EXPECT_EQ(tag.Comment, c.title);
-    EXPECT_EQ(tag.Year, c.year) << testing::PrintToString(c.in);
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    std::string file = Mp3("a.mp3");
+    TID3v1 tag = TagWith({1, c.text, "", "", c.text, c.text, 0, 255});
+    ASSERT_TRUE(tag.SaveTag(file));
+    EXPECT_EQ(ReadFile(file).substr(audio_.size()), Trailer(c.title, "", "", c.year, c.title, 255));
+    tag.SetTrack(3);  // ID3v1.1: the comment has 28 characters
+    ASSERT_TRUE(tag.SaveTag(file));
+    std::string comment = c.comment28;
+    comment.resize(28, '\0');
+    EXPECT_EQ(ReadFile(file).substr(audio_.size()),
+              Trailer(c.title, "", "", c.year, comment + '\0' + '\3', 255));
+    TID3v1 back;
+    ASSERT_TRUE(back.LoadTag(file));
+    EXPECT_EQ(back.Title, platform::AnsiToUtf8(c.title));
   }
 }
 
@@ -180,9 +208,9 @@ TEST_F(ID3v1Test, LoadTagReadsTextAndRevisionRules) {
        Trailer("Abc" + std::string(27, ' '), "Artist ", "Album  ", "99  ",
                "Comment" + std::string(23, ' '), 147),
        {1, "Abc", "Artist", "Album", "99", "Comment", 0, 147}},
-      {"leading blanks, inner zero, high bytes",
-       Trailer("  Abc", "A\0B"s, "\xe9\xff", "\t199", "c\0\0d"s, 200),
-       {1, "  Abc", "A\0B"s, "\xe9\xff", "\t199", "c\0\0d"s, 0, 200}},
+      {"leading blanks, inner zero, code-page bytes",
+       Trailer("  Abc", "A\0B"s, "\xe9\xff\x80\x81", "\t199", "c\0\0d"s, 200),
+       {1, "  Abc", "A\0B"s, "\u00e9\u00ff\u20ac\u0081", "\t199", "c\0\0d"s, 0, 200}},
       {"empty fields", Trailer("", "", "", "", "", 0), {1, "", "", "", "", "", 0, 0}},
       {"all blanks", "TAG" + std::string(125, ' '), {1, "", "", "", "", "", 0, 32}},
       {"zero then track",
@@ -202,7 +230,7 @@ TEST_F(ID3v1Test, LoadTagReadsTextAndRevisionRules) {
        {1, "", "", "", "", std::string(30, 'c'), 0, 255}},
       {"two high bytes",
        Trailer("", "", "", "", c28 + "\xff\xff", 255),
-       {1, "", "", "", "", c28 + "\xff\xff", 0, 255}},
+       {1, "", "", "", "", c28 + "\u00ff\u00ff", 0, 255}},
   };
   for (const Case& c : cases) {
     std::string file = Mp3("a.mp3", c.trailer);
@@ -271,10 +299,10 @@ TEST_F(ID3v1Test, SaveTagWritesTheTrailerAndReadsBack) {
        {1, "", "", "", "", c29blank, 0, 255},
        Trailer("", "", "", "", c29blank, 255),
        {2, "", "", "", "", c29blank.substr(0, 28), 'Z', 255}},
-      {"genre 200, leading blanks, high bytes",
-       {1, "  \xe9t\xe9", "A\0B"s, "", "", "", 0, 200},
+      {"genre 200, leading blanks, beyond ASCII",
+       {1, "  \u00e9t\u00e9", "A\0B"s, "", "", "", 0, 200},
        Trailer("  \xe9t\xe9", "A\0B"s, "", "", "", 200),
-       {1, "  \xe9t\xe9", "A\0B"s, "", "", "", 0, 200}},
+       {1, "  \u00e9t\u00e9", "A\0B"s, "", "", "", 0, 200}},
       {"empty fields", Defaults, Trailer("", "", "", "", "", 255), Defaults},
   };
   for (const Case& c : cases) {
@@ -497,7 +525,7 @@ TEST_F(ID3v1Test, MutagenReadsWhatSaveTagWrites) {
     Fields set;
     std::map<std::string, std::string> seen;  // mutagen's view; texts in hex
   } cases[] = {
-      {{1, "Title \xe9", "Artist", "Album", "2004", "Comment", 5, 17},
+      {{1, "Title \u00e9", "Artist", "Album", "2004", "Comment", 5, 17},
        {{"title", Hex("Title \xe9")},
         {"artist", Hex("Artist")},
         {"album", Hex("Album")},
@@ -514,7 +542,7 @@ TEST_F(ID3v1Test, MutagenReadsWhatSaveTagWrites) {
         {"comment", Hex(std::string(28, 'C'))},
         {"track", ""},
         {"genre", ""}}},
-      {{1, "\xc0\xff", "", "", "", std::string(30, 'c'), 200, 200},
+      {{1, "\u00c0\u00ff", "", "", "", std::string(30, 'c'), 200, 200},
        {{"title", Hex("\xc0\xff")},
         {"artist", ""},
         {"album", ""},
@@ -536,11 +564,11 @@ TEST_F(ID3v1Test, MutagenReadsWhatSaveTagWrites) {
 
 TEST_F(ID3v1Test, LoadTagReadsWhatMutagenWrites) {
   struct Case {
-    Fields given;  // handed to mutagen
+    Fields given;  // handed to mutagen, as code-page bytes
     Fields read;
   } cases[] = {
       {{1, "Title \xe9", "Artist", "Album", "2004", "Comment", 7, 17},
-       {2, "Title \xe9", "Artist", "Album", "2004", "Comment", 7, 17}},
+       {2, "Title \u00e9", "Artist", "Album", "2004", "Comment", 7, 17}},
       // mutagen cuts to the widths itself; without a track the comment reads from all 30 bytes.
       {{1, std::string(35, 'T'), "A", "B", "1999", std::string(35, 'C'), 0, 255},
        {1, std::string(30, 'T'), "A", "B", "1999", std::string(28, 'C'), 0, 255}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -20,6 +21,7 @@ using testing_support::ReadFile;
 using testing_support::RunCommand;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+using namespace std::string_literals;
 
 namespace {
 
@@ -59,16 +61,9 @@ std::vector<std::pair<std::string, std::string>> FramesOf(const std::string& byt
   return frames;
 }
 
-// A whole comment frame whose short description is empty (encodings 1 and 3 here).
-bool HasEmptyDescription(const std::string& frame) {
-  std::string description = frame.substr(14);
-  if (frame[10] == 1 && description.rfind("\xFF\xFE", 0) == 0) description.erase(0, 2);
-  return description[0] == 0;
-}
-
 void ExpectFields(const TID3v2& tag, const std::string& title, const std::string& what) {
   EXPECT_EQ(tag.Title, title) << what;
-  EXPECT_EQ(tag.Artist, "\xC4rtist") << what;
+  EXPECT_EQ(tag.Artist, "\u00C4rtist") << what;
   EXPECT_EQ(tag.Album, "Album") << what;
   EXPECT_EQ(tag.Track, 3) << what;
   EXPECT_EQ(tag.Year, "1999") << what;
@@ -85,7 +80,7 @@ TEST(ID3v2Interop, WhatSaveTagWritesReadsBackTheSame) {
   const std::string name = dir / "a.mp3";
   WriteFile(name, Audio());
   TID3v2 tag;
-  tag.SetTitle("Caf\xE9 au lait");
+  tag.SetTitle("Caf\u00E9 au lait");
   tag.SetArtist("Artist");
   tag.SetAlbum("Album");
   tag.SetTrack(7);
@@ -110,11 +105,10 @@ TEST(ID3v2Interop, ReadsTagsOtherProgramsWrite) {
     bool taglib;
     int version;
     std::string encoding;  // mutagen: 0, 1, 3; TagLib: latin1, utf16, utf8
-    std::string title, expected;
+    std::string title;
   } cases[] = {
-      {false, 3, "0", "Caf\u00E9", "Caf\xE9"},        {false, 3, "1", unicode, "Caf\xE9 \x80 ??"},
-      {false, 4, "3", unicode, "Caf\xE9 \x80 ??"},    {true, 3, "latin1", "Caf\u00E9", "Caf\xE9"},
-      {true, 3, "utf16", unicode, "Caf\xE9 \x80 ??"}, {true, 4, "utf8", unicode, "Caf\xE9 \x80 ??"},
+      {false, 3, "0", "Caf\u00E9"},     {false, 3, "1", unicode},    {false, 4, "3", unicode},
+      {true, 3, "latin1", "Caf\u00E9"}, {true, 3, "utf16", unicode}, {true, 4, "utf8", unicode},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.taglib ? "TagLib " : "mutagen ") +
@@ -136,11 +130,11 @@ TEST(ID3v2Interop, ReadsTagsOtherProgramsWrite) {
     TID3v2 tag;
     ASSERT_TRUE(tag.LoadTag(name)) << what;
     EXPECT_EQ(tag.MajorVersion, c.version) << what;
-    ExpectFields(tag, c.expected, what);
-    // Saving over their tag keeps the audio.
+    ExpectFields(tag, c.title, what);
+    // Saving what was read writes nothing: their tag stays as they wrote it.
+    const std::string before = ReadFile(name);
     ASSERT_TRUE(tag.SaveTag(name)) << what;
-    ASSERT_TRUE(tag.LoadTag(name)) << what;
-    EXPECT_TRUE(ReadFile(name).substr(static_cast<size_t>(tag.TagLength)) == Audio()) << what;
+    EXPECT_TRUE(ReadFile(name) == before) << what;
   }
 }
 
@@ -166,25 +160,14 @@ TEST(ID3v2Interop, PictureAndDescribedCommentSurviveASave) {
     tag.SetTitle("New");
     ASSERT_TRUE(tag.SaveTag(name));
 
-    // Every frame but the title and the comment is carried after the seven, its body byte for
-    // byte (from 2.3, its header too).
+    // The title's frame is replaced where it stood; every other frame is carried byte for byte and
+    // in its order, in a tag of the same version, and the audio follows.
     const std::string after = ReadFile(name);
-    auto carried = FramesOf(after);
-    ASSERT_GE(carried.size(), 2u) << what;
-    EXPECT_EQ(carried[0].first, "TIT2");
-    EXPECT_EQ(carried[1].first, "COMM");
-    carried.erase(carried.begin(), carried.begin() + 2);
-    std::vector<std::pair<std::string, std::string>> expected;
-    for (const auto& [id, raw] : before)
-      if (id != "TIT2" && !(id == "COMM" && HasEmptyDescription(raw)))
-        expected.emplace_back(id, raw);
-    ASSERT_EQ(carried.size(), expected.size()) << what;
-    for (size_t i = 0; i < carried.size(); ++i) {
-      EXPECT_EQ(carried[i].first, expected[i].first) << what;
-      EXPECT_TRUE(carried[i].second.substr(version == 3 ? 0 : 10) ==
-                  expected[i].second.substr(version == 3 ? 0 : 10))
-          << what << ": " << carried[i].first << " changed";
-    }
+    EXPECT_EQ(after[3], version) << what;
+    auto expected = before;
+    for (auto& [id, raw] : expected)
+      if (id == "TIT2") raw = id3test::Frame(version, "TIT2", id3test::Text("New"));
+    EXPECT_EQ(FramesOf(after), expected) << what;
     ASSERT_TRUE(tag.LoadTag(name));
     EXPECT_TRUE(after.substr(static_cast<size_t>(tag.TagLength)) == Audio()) << what;
 
@@ -198,6 +181,86 @@ TEST(ID3v2Interop, PictureAndDescribedCommentSurviveASave) {
         EXPECT_NE(std::find(linesAfter.begin(), linesAfter.end(), line), linesAfter.end())
             << what << ": " << reader << " misses " << line;
       }
+    }
+  }
+}
+
+// Text of many scripts in every layout a tag holds it in: read exact, then, with the album edited,
+// written so that both readers show every text exact. Each file holds four of the scripts: in
+// the title, the artist, the comment and the new album.
+TEST(ID3v2Interop, EveryScriptInEveryEncodingSurvivesAnEdit) {
+  REQUIRE_MUTAGEN();
+  REQUIRE_TAGLIB();
+  const std::string scripts[] = {
+      "\u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB",                // Japanese
+      "\u4E2D\u6587\u6B4C\u66F2",                                        // Chinese
+      "\uD55C\uAD6D\uC5B4 \uB178\uB798",                                 // Korean
+      "\u0420\u0443\u0441\u0441\u043A\u0438\u0439",                      // Cyrillic
+      "\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC",                // Greek
+      "\u05E9\u05D9\u05E8 \u05E2\u05D1\u05E8\u05D9",                     // Hebrew
+      "\u0623\u063A\u0646\u064A\u0629 \u0639\u0631\u0628\u064A\u0629",   // Arabic
+      "Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144",  // Polish
+      "\u0130stanbul'da \u011F\u00FC\u015F",                             // Turkish
+      "\U0001F3B5 \U0001F600 \U0001F1EF\U0001F1F5",                      // emoji past U+FFFF
+  };
+  auto script = [&](std::size_t i) { return scripts[i % std::size(scripts)]; };
+  struct {
+    const char* what;
+    int version;
+    std::string encoding;  // for mutagen; none: built here
+  } layouts[] = {
+      {"2.2 UCS-2", 2, ""},
+      {"2.3 UTF-16", 3, "1"},
+      {"2.4 UTF-8", 4, "3"},
+      {"2.4 UTF-16BE", 4, "2"},
+  };
+  for (const auto& layout : layouts) {
+    for (std::size_t first = 0; first < std::size(scripts); first += 4) {
+      const std::string title = script(first), artist = script(first + 1),
+                        comment = script(first + 2), album = script(first + 3);
+      SCOPED_TRACE(std::string(layout.what) + ": " + title);
+      TempDir dir;
+      const std::string name = dir / "a.mp3";
+      if (layout.version == 2) {
+        // UCS-2 with a byte-order mark; the characters past U+FFFF as surrogate pairs.
+        using id3test::Frame;
+        auto ucs2 = [](const std::string& text) { return "\x01\xFF\xFE" + id3test::Utf16Le(text); };
+        WriteFile(name,
+                  id3test::Tag(2, Frame(2, "TT2", ucs2(title)) + Frame(2, "TP1", ucs2(artist)) +
+                                      Frame(2, "TAL", id3test::Text("Old album")) +
+                                      Frame(2, "COM",
+                                            "\x01"
+                                            "eng\xFF\xFE\0\0\xFF\xFE"s +
+                                                id3test::Utf16Le(comment))) +
+                      Audio());
+      } else {
+        WriteFile(name, Audio());
+        RunCommand(Mutagen() + " write " + Quote(name) + " " + std::to_string(layout.version) +
+                   " " + layout.encoding +
+                   Join({"TIT2=" + title, "TPE1=" + artist, "TALB=Old album", "COMM=" + comment}));
+      }
+      TID3v2 tag;
+      ASSERT_TRUE(tag.LoadTag(name));
+      EXPECT_EQ(tag.MajorVersion, layout.version);
+      EXPECT_EQ(tag.Title, title);
+      EXPECT_EQ(tag.Artist, artist);
+      EXPECT_EQ(tag.Album, "Old album");
+      EXPECT_EQ(tag.Comment, comment);
+
+      tag.SetAlbum(album);
+      ASSERT_TRUE(tag.SaveTag(name));
+      const int saved = layout.version == 2 ? 3 : layout.version;
+      const Lines expected = {"COMM\teng\t\t" + comment, "TALB\t" + album, "TIT2\t" + title,
+                              "TPE1\t" + artist, "version\t" + std::to_string(saved)};
+      for (const std::string& reader : {Mutagen(), std::string(kTagLib)}) {
+        Lines lines = RunCommand(reader + " read " + Quote(name));
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, expected) << reader;
+      }
+      ASSERT_TRUE(tag.LoadTag(name));
+      EXPECT_EQ(tag.Album, album);
+      EXPECT_EQ(tag.Title, title);
+      EXPECT_TRUE(ReadFile(name).substr(static_cast<size_t>(tag.TagLength)) == Audio());
     }
   }
 }

@@ -81,13 +81,16 @@ TEST(ID3v2Save, TitleOnlyTagIs25BytesBeforeTheAudio) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.mp3"});
 }
 
-TEST(ID3v2Save, EmptyFieldsWriteABareHeader) {
+// A file without a tag holds seven empty fields: empty (or blank) ones differ in nothing.
+TEST(ID3v2Save, EmptyFieldsGiveAFileWithoutTagNone) {
   TempDir dir;
   const std::string audio = Audio();
   WriteFile(dir / "a.mp3", audio);
   TID3v2 tag;
+  tag.SetTitle(" ");
+  tag.SetGenre("(17)");  // no genre name: the same as none
   ASSERT_TRUE(tag.SaveTag(dir / "a.mp3"));
-  ExpectFile(dir / "a.mp3", "ID3\x03\0\0\0\0\0\0"s, audio);
+  ExpectFile(dir / "a.mp3", "", audio);
 }
 
 TEST(ID3v2Save, TrackAndCommentFrames) {
@@ -136,31 +139,51 @@ TEST(ID3v2Save, SizeOf20000IsWrittenAsFourSevenBitGroups) {
   EXPECT_EQ(ReadFile(dir / "a.mp3").substr(6, 4), "\x00\x01\x1C\x20"s);
   ASSERT_TRUE(tag.LoadTag(dir / "a.mp3"));
   EXPECT_EQ(tag.TagLength, 20010);
-  EXPECT_EQ(tag.Title, std::string(249, 'a'));  // 250 body bytes: encoding byte and 249 letters
+  EXPECT_EQ(tag.Title, std::string(20000 - 11, 'a'));  // read whole
 }
 
-// RenderTag alone, without a file: the fields' frames, then what a present tag carries.
-TEST(ID3v2Save, RenderTagCarriesOnlyFromTagsOfVersions23And24WithoutFlags) {
+// RenderTag alone, without a file: what a save writes over each present tag when the fields hold
+// the title "New", the year "2001" and the comment "c".
+TEST(ID3v2Save, RenderTagChangesTheFramesOfTheFieldsThatDifferOnly) {
   TID3v2 tag;
   tag.SetTitle("New");
+  tag.SetYear("2001");
   tag.SetComment("c");
-  const std::string own = Frame3("TIT2", Text("New")) + Frame3("COMM", Comm("", "c"));
   const std::string user = "\0k\0v"s;
+  const std::string txxx3 = Frame3("TXXX", user), txxx4 = Frame(4, "TXXX", user, 0x40);
+  const std::string fresh = Tag(3, Frame3("TIT2", Text("New")) + Frame3("TYER", Text("2001")) +
+                                       Frame3("COMM", Comm("", "c")));
+  const std::string same = Tag(3, Frame3("COMM", Comm("", " c")) + Frame3("TIT2", Text("New")) +
+                                      Frame3("TYER", Text("2001 ")) + std::string(40, '\0'));
   struct {
     const char* what;
-    std::string present, carried;
+    std::string present, out;
   } cases[] = {
-      {"no present tag", "", ""},
-      {"2.3", Tag(3, Frame3("TIT2", Text("Old")) + Frame3("TXXX", user)), Frame3("TXXX", user)},
-      {"2.4", Tag(4, Frame(4, "TDRC", Text("2001")) + Frame(4, "TXXX", user, 0x40)),
-       Frame(3, "TXXX", user, 0x80)},
-      {"2.3 with header flags", Tag(3, Frame3("TXXX", user), 0x40), ""},
-      {"2.2", Tag(2, Frame(2, "TXX", user)), ""},
+      {"no tag: a 2.3 tag of the non-empty fields", "", fresh},
+      {"2.3: the title in its place, the artist gone, a new comment last, the year as it was",
+       Tag(3, Frame3("TYER", Text(" 2001")) + Frame3("TIT2", Text("Old")) + txxx3 +
+                  Frame3("TPE1", Text("Gone")) + Frame3("TIT2", Text("Older"))),
+       Tag(3, Frame3("TYER", Text(" 2001")) + Frame3("TIT2", Text("New")) + txxx3 +
+                  Frame3("COMM", Comm("", "c")))},
+      {"2.4: stays 2.4; the year's frames become one TDRC",
+       Tag(4, Frame(4, "TYER", Text("1999")) + txxx4 + Frame(4, "TDRC", Text("2000")) +
+                  Frame(4, "TIT2", Text("New")) + Frame(4, "COMM", Comm("", "c"))),
+       Tag(4, Frame(4, "TDRC", Text("2001")) + txxx4 + Frame(4, "TIT2", Text("New")) +
+                  Frame(4, "COMM", Comm("", "c")))},
+      {"2.3 with header flags: a 2.3 tag of the fields", Tag(3, txxx3, 0x40), fresh},
+      {"2.2: a 2.3 tag of the fields", Tag(2, Frame(2, "TT2", Text("New")) + Frame(2, "TXX", user)),
+       fresh},
+      {"nothing differs: the tag as it is, padding and all", same, same},
+      {"nothing differs in a 2.2 tag either",
+       Tag(2, Frame(2, "TYE", Text("2001")) + Frame(2, "TT2", Text("New")) +
+                  Frame(2, "COM", Comm("", "c")) + Frame(2, "PIC", "x")),
+       Tag(2, Frame(2, "TYE", Text("2001")) + Frame(2, "TT2", Text("New")) +
+                  Frame(2, "COM", Comm("", "c")) + Frame(2, "PIC", "x"))},
   };
   for (const auto& c : cases) {
     std::string out = "old bytes";
     ASSERT_TRUE(tag.RenderTag(c.present, out)) << c.what;
-    EXPECT_EQ(out, Tag(3, own + c.carried)) << c.what;
+    EXPECT_EQ(out, c.out) << c.what;
   }
 }
 
@@ -196,6 +219,7 @@ TEST(ID3v2Load, FilesShorterThanTenBytesFailEveryOperation) {
   }
 }
 
+// What the rules read is what a save compares with: saving it again writes nothing.
 TEST(ID3v2Load, TrackAndGenreRules) {
   struct {
     std::string text;
@@ -206,9 +230,12 @@ TEST(ID3v2Load, TrackAndGenreRules) {
                 {"0x", 0},   {"2147483648", 0}, {"$100000000", 0}, {"1/2/3", 1}};
   for (const auto& c : tracks) {
     TempDir dir;
-    TID3v2 tag = Load(dir, Tag(3, Frame3("TRCK", Text(c.text))));
+    const std::string file = Tag(3, Frame3("TRCK", Text(c.text)));
+    TID3v2 tag = Load(dir, file);
     EXPECT_EQ(tag.Track, c.track) << c.text;
     EXPECT_EQ(TID3v2::ParseTrack(c.text) & 0xFF, c.track) << c.text;
+    ASSERT_TRUE(tag.SaveTag(dir / "t.mp3"));
+    EXPECT_EQ(ReadFile(dir / "t.mp3"), file) << c.text;
   }
   struct {
     std::string text, genre;
@@ -216,47 +243,63 @@ TEST(ID3v2Load, TrackAndGenreRules) {
                 {"(17) Rock", " Rock"}, {"17", "17"},         {" (1)(2)Pop ", "Pop"}};
   for (const auto& c : genres) {
     TempDir dir;
-    EXPECT_EQ(Load(dir, Tag(3, Frame3("TCON", Text(c.text)))).Genre, c.genre) << c.text;
+    const std::string file = Tag(3, Frame3("TCON", Text(c.text)));
+    TID3v2 tag = Load(dir, file);
+    EXPECT_EQ(tag.Genre, c.genre) << c.text;
+    ASSERT_TRUE(tag.SaveTag(dir / "t.mp3"));
+    EXPECT_EQ(ReadFile(dir / "t.mp3"), file) << c.text;
   }
 }
 
-TEST(ID3v2Load, TextInEveryEncodingBecomesCodePageText) {
-  std::string aa;  // 122 UTF-16LE "a", then a pair split by the 250-byte cut
-  for (int i = 0; i < 122; ++i) aa += "a\0"s;
+TEST(ID3v2Load, TextInEveryEncodingBecomesUtf8) {
+  const std::string fffd = "\uFFFD";
+  std::string longUtf16 = "\x01\xFF\xFE"s;  // 3000 UTF-16LE "a", a pair, then "z"
+  for (int i = 0; i < 3000; ++i) longUtf16 += "a\0"s;
+  longUtf16 += "\x3D\xD8\x00\xDEz\0"s;
   struct {
     std::string body, title;
   } cases[] = {
-      {Text("Caf\xE9\x80"), "Caf\xE9\x80"},  // encoding 0: the bytes as they are
+      {Text("Caf\xE9\x80"), "Caf\u00E9\u0080"},  // ISO-8859-1: 0x80 is U+0080
       {"\x01\xFF\xFE"
        "C\0a\0f\0\xE9\0\xAC\x20\0\0"s,
-       "Caf\xE9\x80"},
-      {"\x01\xFE\xFF\0C\0a\x65\xE5"s, "Ca?"},
+       "Caf\u00E9\u20AC"},
+      {"\x01\xFE\xFF\0C\0a\x65\xE5"s, "Ca\u65E5"},
       {"\x01"
        "C\0a\0"s,
-       "Ca"},  // no byte-order mark
-      {"\x01\0C\0a"s, "Ca"},
+       "Ca"},                 // no byte-order mark, not beginning with a zero byte: little-endian
+      {"\x01\0C\0a"s, "Ca"},  // no byte-order mark, a zero byte first: big-endian
       {"\x01\xFF\xFE"
        "C\0a\0b"s,
-       "Ca"},  // odd length
-      {"\x02\0C\0a\x20\xAC"s, "Ca\x80"},
+       "Ca" + fffd},  // odd length
+      {"\x01\xFF\xFE"
+       "C\0\x3D\xD8"
+       "a\0"s,
+       "C" + fffd + "a"},  // unpaired surrogate
+      {"\x02\0C\0a\x20\xAC"s, "Ca\u20AC"},
       {"\x02\x20\xAC\0a"s,
-       "\x80"
+       "\u20AC"
        "a"},  // big-endian even when the first byte is not 0
+      {"\x02\xD8\x3D\xDE\x00"s, "\U0001F600"},
       {"\x03"
        "Caf\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5"s,
-       "Caf\xE9 \x80 ?"},
+       "Caf\u00E9 \u20AC \u65E5"},
       {"\x03"
        "A\xC3"s,
-       "A?"},
-      {"\x05Song"s, "Song"},  // unknown encoding: single-byte text, the low byte trimmed
+       "A" + fffd},
+      {"\x03"
+       "A\xC0\xAF\xED\xA0\x80"
+       "B"s,
+       "A" + fffd + fffd + fffd + fffd + fffd + "B"},
+      {"\x05Song"s, "Song"},  // unknown encoding: ISO-8859-1 text, the low byte trimmed
       {"ASong"s, "ASong"},
       {""s, ""},
-      {"\x01\xFF\xFE"s + aa + "\x3D\xD8\x00\xDE"s + std::string(20, 'x'), std::string(122, 'a')},
-      {"\x03"s + std::string(248, 'a') + "\xE2\x82\xAC tail", std::string(248, 'a')},
+      {longUtf16, std::string(3000, 'a') + "\U0001F600z"},  // read whole, not cut
+      {"\x03"s + std::string(5000, 'a') + "\xE2\x82\xAC", std::string(5000, 'a') + "\u20AC"},
   };
   for (const auto& c : cases) {
     TempDir dir;
-    EXPECT_EQ(Load(dir, Tag(3, Frame3("TIT2", c.body))).Title, c.title) << c.body;
+    EXPECT_EQ(Load(dir, Tag(3, Frame3("TIT2", c.body))).Title, c.title)
+        << testing::PrintToString(c.body.substr(0, 40));
   }
 }
 
@@ -284,7 +327,8 @@ TEST(ID3v2Load, CommentIsTheLastCommentWithoutDescription) {
       {Frame3("COMM",
               "\x03"
               "eng\0\xC3\xA9"s),
-       "\xE9"},
+       "\u00E9"},
+      {Frame3("COMM", Comm("", std::string(3000, 'c'))), std::string(3000, 'c')},
       {Frame3("COMM", "\0eng"s), ""},
       {Frame3("COMM", "\0e"s), ""},
   };
@@ -302,7 +346,7 @@ TEST(ID3v2Load, FrameWalk) {
     std::string title, artist;
   } cases[] = {
       {"later frame wins", Tag(3, title + Frame3("TIT2", Text("U"))), "U", ""},
-      {"300-byte body", Tag(3, Frame3("TIT2", Text(std::string(299, 'b')))), std::string(249, 'b'),
+      {"300-byte body", Tag(3, Frame3("TIT2", Text(std::string(299, 'b')))), std::string(299, 'b'),
        ""},
       {"zero-size frame", Tag(3, Frame3("TIT2", "") + Frame3("TPE1", Text("A"))), "", "A"},
       {"padding ends the walk", Tag(3, title + std::string(20, '\0') + Frame3("TPE1", Text("A"))),
@@ -319,6 +363,10 @@ TEST(ID3v2Load, FrameWalk) {
       {"frames after 16 KiB of another",
        Tag(3, Frame3("APIC", std::string(17000, '\x7F')) + title + Frame3("TPE1", Text("A"))), "T",
        "A"},
+      {"a long frame across the end of the first 16 KiB",
+       Tag(3, Frame3("APIC", std::string(15000, '\x7F')) +
+                  Frame3("TIT2", Text(std::string(9000, 't'))) + Frame3("TPE1", Text("A"))),
+       std::string(9000, 't'), "A"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -339,7 +387,7 @@ TEST(ID3v2Load, Versions22And24) {
                                     Frame(2, "COM", Comm("", "two")) + Frame(2, "PIC", "x")) +
                              Audio());
   EXPECT_EQ(tag.MajorVersion, 2);
-  EXPECT_EQ(tag.Title, "C\xE9");
+  EXPECT_EQ(tag.Title, "C\u00E9");  // UCS-2 with a byte-order mark
   EXPECT_EQ(tag.Artist, "Ar");
   EXPECT_EQ(tag.Album, "Al");
   EXPECT_EQ(tag.Track, 4);
@@ -414,15 +462,18 @@ TEST(ID3v2Load, BadTagSizesSkipNothing) {
 
 TEST(ID3v2Rewrite, ReplacesThePresentTagAndKeepsWhatFollows) {
   const std::string rest = Audio() + kTrailer;
+  const std::string seven = Tag(3, Frame3("TIT2", Text("New")) + Frame3("TRCK", Text("3")));
   struct {
     const char* what;
-    std::string present;
+    std::string present, saved;
   } cases[] = {
-      {"no tag", ""},
-      {"2.3 tag with padding", Tag(3, Frame3("TIT2", Text("Old")) + std::string(300, '\0'))},
-      {"2.4 tag", Tag(4, Frame(4, "TIT2", Text("Old")))},
-      {"2.2 tag with a picture", Tag(2, Frame(2, "TT2", Text("Old")) + Frame(2, "PIC", "img"))},
-      {"2.3 tag with header flags", Tag(3, Frame3("PRIV", "x"), 0x80)},
+      {"no tag", "", seven},
+      {"2.3 tag with padding", Tag(3, Frame3("TIT2", Text("Old")) + std::string(300, '\0')), seven},
+      {"2.4 tag", Tag(4, Frame(4, "TIT2", Text("Old"))),
+       Tag(4, Frame(4, "TIT2", Text("New")) + Frame(4, "TRCK", Text("3")))},
+      {"2.2 tag with a picture", Tag(2, Frame(2, "TT2", Text("Old")) + Frame(2, "PIC", "img")),
+       seven},
+      {"2.3 tag with header flags", Tag(3, Frame3("PRIV", "x"), 0x80), seven},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -431,11 +482,10 @@ TEST(ID3v2Rewrite, ReplacesThePresentTagAndKeepsWhatFollows) {
     tag.SetTitle("New");
     tag.SetTrack(3);
     ASSERT_TRUE(tag.SaveTag(dir / "a.mp3")) << c.what;
-    const std::string expected = Tag(3, Frame3("TIT2", Text("New")) + Frame3("TRCK", Text("3")));
-    ExpectFile(dir / "a.mp3", expected, rest);
+    ExpectFile(dir / "a.mp3", c.saved, rest);
     ASSERT_TRUE(tag.LoadTag(dir / "a.mp3"));
     EXPECT_EQ(tag.Title, "New");
-    EXPECT_EQ(tag.MajorVersion, 3);
+    EXPECT_EQ(tag.MajorVersion, c.saved[3]);
     EXPECT_TRUE(tag.RemoveTag(dir / "a.mp3")) << c.what;
     ExpectFile(dir / "a.mp3", "", rest);
     EXPECT_FALSE(tag.RemoveTag(dir / "a.mp3")) << c.what;
@@ -471,37 +521,167 @@ TEST(ID3v2Rewrite, CarriesTheOtherFramesOfA23Tag) {
   tag.SetTitle("New");
   tag.SetComment("new");
   ASSERT_TRUE(tag.SaveTag(dir / "a.mp3"));
-  // The seven frames first, then the others whole and in order; the empty PRIV frame is dropped.
+  // The new frames where the old ones were, the others whole and in order, the empty PRIV frame
+  // too; the padding is dropped.
   ExpectFile(dir / "a.mp3",
-             Tag(3, Frame3("TIT2", Text("New")) + Frame3("TYER", Text("1990")) +
-                        Frame3("COMM", Comm("", "new")) + picture + described + user),
+             Tag(3, Frame3("TIT2", Text("New")) + picture + Frame3("TYER", Text("1990")) +
+                        Frame3("COMM", Comm("", "new")) + described + Frame3("PRIV", "") + user),
              audio);
   // RemoveTag removes them all.
   ASSERT_TRUE(tag.RemoveTag(dir / "a.mp3"));
   ExpectFile(dir / "a.mp3", "", audio);
 }
 
-TEST(ID3v2Rewrite, CarriesTheOtherFramesOfA24TagIn23Layout) {
+TEST(ID3v2Rewrite, KeepsA24TagAndItsFramesAsTheyAre) {
   TempDir dir;
   const std::string audio = Audio();
-  const std::string pictureBody = "\0image/png\0\x03\0"s + std::string(300, '\x89');
-  WriteFile(dir / "a.mp3",
-            Tag(4, Frame(4, "TIT2", Text("Old")) + Frame(4, "TDRC", Text("2001")) +
-                       Frame(4, "APIC", pictureBody, 0x60) +             // file/tag alter
-                       Frame(4, "TXXX", "\0\0\0\x03\0k\0v"s, 0, 0x01) +  // format flag
-                       Frame(4, "TSOP", Text("Sort")) + Frame(4, "COMM", Comm("d", "x", 3))) +
-                audio);
+  const std::string kept = Frame(4, "TDRC", Text("2001-05-03T10:30")) +
+                           Frame(4, "APIC", "\0image/png\0\x03\0"s + std::string(300, '\x89'),
+                                 0x60) +                                     // file/tag alter
+                           Frame(4, "TXXX", "\0\0\0\x03\0k\0v"s, 0, 0x01) +  // format flag
+                           Frame(4, "TSOP", Text("Sort")) +
+                           Frame(4, "COMM", Comm("d", "x", 3));
+  const std::string present = Tag(4, Frame(4, "TIT2", Text("Old")) + kept);
+  WriteFile(dir / "a.mp3", present + audio);
   TID3v2 tag;
   ASSERT_TRUE(tag.LoadTag(dir / "a.mp3"));
-  EXPECT_EQ(tag.Year, "2001");
+  EXPECT_EQ(tag.Year, "2001-05-03T10:30");
+  ASSERT_TRUE(tag.SaveTag(dir / "a.mp3"));  // nothing differs
+  ExpectFile(dir / "a.mp3", present, audio);
+  tag.SetTitle("\u65B0");  // not ISO-8859-1: UTF-8 in a 2.4 tag
   ASSERT_TRUE(tag.SaveTag(dir / "a.mp3"));
-  // TDRC was the Year: replaced. Sizes become plain numbers (300 + 13 = 00 00 01 39), status
-  // flags move up one bit (0x60 to 0xC0), a frame with format flags is dropped.
-  ExpectFile(dir / "a.mp3",
-             Tag(3, Frame3("TIT2", Text("Old")) + Frame3("TYER", Text("2001")) +
-                        "APIC\0\0\x01\x39\xC0\0"s + pictureBody + Frame3("TSOP", Text("Sort")) +
-                        Frame3("COMM", Comm("d", "x", 3))),
-             audio);
+  ExpectFile(dir / "a.mp3", Tag(4, Frame(4, "TIT2", "\x03\u65B0"s) + kept), audio);
+}
+
+// A tag with frames of every kind: a field changed alone replaces its own frame in its place, and
+// every other frame stays byte for byte where it was, in a tag of the same version before the
+// same audio. What the read rules cut, parse or trim (a track "07/12", a full date, two artists,
+// trailing blanks, a comment's language) is kept while its field is left alone.
+TEST(ID3v2Rewrite, ChangingOneFieldLeavesEveryOtherFrameAsItWas) {
+  const std::string audio = Audio();
+  const std::string cyrillic = "\u0410\u043B\u044C\u0431\u043E\u043C";
+  for (int version : {3, 4}) {
+    SCOPED_TRACE(version);
+    auto frame = [&](std::string_view id, const std::string& body, std::uint8_t status = 0,
+                     std::uint8_t format = 0) { return Frame(version, id, body, status, format); };
+    std::vector<std::string> frames = {
+        frame("TIT2", "\x01\xFF\xFE"s + id3test::Utf16Le("\u65E5\u672C  ") + "\0\0"s),
+        frame("TXXX", "\0replaygain\0-6 dB"s),
+        version == 4 ? frame("TPE1",
+                             "\x03"
+                             "First\0Second"s)
+                     : frame("TPE1", Text("First/Second")),
+        frame("TALB", Text("Old album")),
+        frame("APIC", "\0image/png\0\x03\0"s + std::string(3000, '\x89'), 0x40),
+        frame("TRCK", Text("07/12")),
+        version == 4 ? frame("TDRC", Text("2004-05-03T10:30")) : frame("TYER", Text("2004 ")),
+        frame("TCON", Text("(17)Rock")),
+        frame("COMM", Comm("iTunNORM", " 0000 0001")),
+        frame("COMM",
+              "\x01"
+              "deu\xFF\xFE\0\0\xFF\xFE"s +
+                  id3test::Utf16Le(std::string(3000, 'c'))),
+        frame("PRIV", "owner\0data"s),
+        frame("TSOP", Text("Sort name")),
+        frame("TXXX", "\0\0\0\x05x"s, 0, version == 4 ? 0x01 : 0),  // 2.4: not plain text
+    };
+    const std::string albumFrame = version == 4
+                                       ? frame("TALB", "\x03" + cyrillic)
+                                       : frame("TALB", "\x01\xFF\xFE" + id3test::Utf16Le(cyrillic));
+    struct {
+      const char* what;
+      std::function<void(TID3v2&)> change;
+      std::size_t at;           // the frame replaced
+      std::string replacement;  // none: removed
+    } cases[] = {
+        {"title", [](TID3v2& t) { t.SetTitle("New"); }, 0, frame("TIT2", Text("New"))},
+        {"artist", [](TID3v2& t) { t.SetArtist("New"); }, 2, frame("TPE1", Text("New"))},
+        {"album", [&](TID3v2& t) { t.SetAlbum(cyrillic); }, 3, albumFrame},
+        {"track", [](TID3v2& t) { t.SetTrack(8); }, 5, frame("TRCK", Text("8"))},
+        {"year", [](TID3v2& t) { t.SetYear("2005"); }, 6,
+         frame(version == 4 ? "TDRC" : "TYER", Text("2005"))},
+        {"genre", [](TID3v2& t) { t.SetGenre("Jazz"); }, 7, frame("TCON", Text("Jazz"))},
+        {"comment", [](TID3v2& t) { t.SetComment("New"); }, 9, frame("COMM", Comm("", "New"))},
+        {"comment emptied", [](TID3v2& t) { t.SetComment(""); }, 9, ""},
+    };
+    for (const auto& c : cases) {
+      TempDir dir;
+      const std::string name = dir / "a.mp3";
+      std::string all;
+      for (const std::string& f : frames) all += f;
+      WriteFile(name, Tag(version, all) + audio);
+      TID3v2 tag;
+      ASSERT_TRUE(tag.LoadTag(name));
+      EXPECT_EQ(tag.Title, "\u65E5\u672C");
+      EXPECT_EQ(tag.Artist, version == 4 ? "First\0Second"s : "First/Second");
+      EXPECT_EQ(tag.Track, 7);
+      EXPECT_EQ(tag.Genre, "Rock");
+      EXPECT_EQ(tag.Comment, std::string(3000, 'c'));
+      // The fields as read, and as the read rules see them, differ in nothing.
+      tag.SetTrack(7);
+      tag.SetGenre("Rock");
+      ASSERT_TRUE(tag.SaveTag(name));
+      ExpectFile(name, Tag(version, all), audio);
+
+      c.change(tag);
+      ASSERT_TRUE(tag.SaveTag(name)) << c.what;
+      std::string expected;
+      for (std::size_t i = 0; i < frames.size(); ++i)
+        expected += i == c.at ? c.replacement : frames[i];
+      ExpectFile(name, Tag(version, expected), audio);
+    }
+  }
+}
+
+// Text that cannot be decoded is read as far as it makes sense, with U+FFFD for the rest, and its
+// frame is carried as it was while its field is left alone; an edit of the field replaces it.
+TEST(ID3v2Rewrite, BadTextIsReadAsFarAsItGoesAndCarriedAsItWas) {
+  const std::string fffd = "\uFFFD";
+  std::string huge = "\x01\xFF\xFE"s;  // 3 MB of UTF-16 text
+  for (int i = 0; i < 1500000; ++i) huge += i % 2 ? "b\0"s : "\xE5\x65"s;
+  std::string hugeText;
+  for (int i = 0; i < 1500000; ++i) hugeText += i % 2 ? "b" : "\u65E5";
+  struct {
+    const char* what;
+    int version;
+    std::string title;  // the frame
+    std::string read;
+  } cases[] = {
+      {"invalid UTF-8", 4,
+       Frame(4, "TIT2",
+             "\x03"
+             "A\xFF\xC3(B"s),
+       "A" + fffd + fffd + "(B"},
+      {"unpaired surrogates", 3,
+       Frame3("TIT2",
+              "\x01\xFF\xFE\x00\xDC"
+              "A\0\x3D\xD8"s),
+       fffd + "A" + fffd},
+      {"odd UTF-16 length", 3, Frame3("TIT2", "\x02\0A\0"s), "A" + fffd},
+      {"UTF-16 without a mark", 3, Frame3("TIT2", "\x01\0A\0B"s), "AB"},
+      {"2.4 frame with format flags", 4, Frame(4, "TIT2", "\0\0\0\x02\0T"s, 0, 0x01), ""},
+      {"a text of megabytes", 3, Frame3("TIT2", huge), hugeText},
+  };
+  const std::string audio = Audio();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string name = dir / "a.mp3";
+    const std::string album = Frame(c.version, "TALB", Text("Old"));
+    WriteFile(name, Tag(c.version, c.title + album) + audio);
+    TID3v2 tag;
+    ASSERT_TRUE(tag.LoadTag(name));
+    EXPECT_TRUE(tag.Title == c.read);
+    tag.SetAlbum("New");
+    ASSERT_TRUE(tag.SaveTag(name));
+    ExpectFile(name, Tag(c.version, c.title + Frame(c.version, "TALB", Text("New"))), audio);
+    tag.SetTitle("Edited");
+    ASSERT_TRUE(tag.SaveTag(name));
+    ExpectFile(name,
+               Tag(c.version, Frame(c.version, "TIT2", Text("Edited")) +
+                                  Frame(c.version, "TALB", Text("New"))),
+               audio);
+  }
 }
 
 TEST(ID3v2Rewrite, SaveThatChangesNothingWritesNothing) {

@@ -2,6 +2,8 @@
 // Builders of ID3v2 bytes for the tag tests, written from the tag layout independently of
 // tags/ID3v2.cpp.
 
+#include <iconv.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +41,21 @@ inline std::string Frame(int version, std::string_view id, const std::string& bo
 
 inline std::string Frame3(std::string_view id, const std::string& body) {
   return Frame(3, id, body);
+}
+
+// UTF-8 text as UTF-16 little-endian, by glibc's converter (no byte-order mark).
+inline std::string Utf16Le(const std::string& utf8) {
+  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+  std::string out(utf8.size() * 4 + 4, '\0');
+  char* src = const_cast<char*>(utf8.data());
+  char* dst = out.data();
+  size_t inLeft = utf8.size(), outLeft = out.size();
+  const bool ok = cd != reinterpret_cast<iconv_t>(-1) &&
+                  iconv(cd, &src, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1);
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  if (!ok) return "<iconv failed>";
+  out.resize(out.size() - outLeft);
+  return out;
 }
 
 // A text frame body: encoding byte, then the text bytes.

@@ -6,7 +6,8 @@ id3v2_mutagen.py read FILE
     "TXXX<TAB>desc<TAB>text", "APIC<TAB>mime<TAB>desc<TAB>size<TAB>sha1"; texts in UTF-8.
 id3v2_mutagen.py write FILE VERSION ENCODING FRAME=VALUE...
     replaces the ID3v2 tag of FILE by one of VERSION (3 or 4) with text ENCODING (0 Latin-1,
-    1 UTF-16, 3 UTF-8; mutagen stores UTF-8 as UTF-16 in version 3) and no padding.
+    1 UTF-16 with a byte-order mark, 2 UTF-16 big-endian and 3 UTF-8 in version 4; mutagen
+    stores those two as UTF-16 in version 3) and no padding.
     "COMM=text" and "COMM:desc=text" are comments in English, "TXXX:desc=text" a user text,
     "APIC=N" a PNG picture of N bytes numbered 0 to 255 over and over.
 """

@@ -1,0 +1,43 @@
+#pragma once
+// The file side of ID3v2 saves and removals: the length a tag takes in its file, the present tag
+// read whole, and the file written anew with another tag in its place. A rewrite goes through a
+// temporary file beside the file (platform::TSaveFile) that replaces it in one rename, so a
+// failure at any point leaves the file as it was.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/File.h"
+#include "tags/ID3v2Frame.h"
+
+namespace id3v2 {
+
+// The length the tag of `header` takes at the start of `file` (of `fileSize` bytes): the length
+// it declares, or 0 when it declares none or one that runs past the end of the file or into an
+// ID3v1 trailer; skipping by such a size would throw away audio.
+std::int32_t LengthInFile(const platform::File& file, std::int64_t fileSize,
+                          const TagHeader& header);
+
+// The file a save rewrites, opened once for reading its tag and for the rewrite, and the bytes of
+// its start read so far.
+struct PresentFile {
+  platform::File file;
+  // The first page, and the whole present tag when it is longer.
+  std::string start;
+};
+
+// Reads the start of the file `present` has open: its first page, and on to the end of a present
+// tag of valid length. `tag` receives that whole tag, or nothing. False when there is such a tag
+// but it cannot be read. With no file open there is nothing to read: the rewrite tells whether
+// the file can be written at all.
+bool ReadPresentTag(PresentFile& present, std::string_view& tag);
+
+// Writes `name` anew: `newTag` (none when null), then everything after the present tag. With no
+// new tag and no present tag, false. When the new tag equals the bytes it would replace, nothing
+// is written, but the file is given owner write permission as by any save. `present`, when given,
+// is a save's own open of `name` after ReadPresentTag; a symbolic link is followed and stays a
+// link.
+bool RewriteFile(const std::string& name, const std::string* newTag, const PresentFile* present);
+
+}  // namespace id3v2
