@@ -14,6 +14,8 @@ bool IsUtf16(int encoding) { return encoding == 1 || encoding == 2; }
 void DecodeText(std::string& out, int encoding, std::string_view bytes) {
   out.clear();
   if (IsUtf16(encoding)) {
+    // Some writers end a UTF-16 text with a single zero byte: half a terminator, not a character.
+    if (bytes.size() % 2 != 0 && bytes.back() == '\0') bytes.remove_suffix(1);
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const bool big = encoding == 2 || (bytes.size() >= 2 && ((byte(0) == 0xFE && byte(1) == 0xFF) ||
                                                              (byte(0) == 0 && byte(1) != 0)));

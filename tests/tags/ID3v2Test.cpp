@@ -657,7 +657,8 @@ TEST(ID3v2Rewrite, BadTextIsReadAsFarAsItGoesAndCarriedAsItWas) {
               "\x01\xFF\xFE\x00\xDC"
               "A\0\x3D\xD8"s),
        fffd + "A" + fffd},
-      {"odd UTF-16 length", 3, Frame3("TIT2", "\x02\0A\0"s), "A" + fffd},
+      {"odd UTF-16 length", 3, Frame3("TIT2", "\x02\0A\x20"s), "A" + fffd},
+      {"UTF-16 ended by half a terminator", 3, Frame3("TIT2", "\x02\0A\0"s), "A"},
       {"UTF-16 without a mark", 3, Frame3("TIT2", "\x01\0A\0B"s), "AB"},
       {"2.4 frame with format flags", 4, Frame(4, "TIT2", "\0\0\0\x02\0T"s, 0, 0x01), ""},
       {"a text of megabytes", 3, Frame3("TIT2", huge), hugeText},
