@@ -142,7 +142,8 @@ std::optional<Field> FieldReplacing(int version, const FrameHeader& h, std::stri
 // Appends the frames of the whole tag `present` (versions 2.3 or 2.4, no header flags) with the
 // frames of each changed field replaced: the new frame, if its text is not empty, in the place of
 // the first one, the others gone (FieldReplacing tells which); a new frame of a field the tag had
-// none of goes last. Every other frame is carried byte for byte. Padding is not carried.
+// none of goes first, so that a scan finds it in the first read even behind a large picture. Every
+// other frame is carried byte for byte. Padding is not carried.
 void AppendEditedFrames(std::string_view present, const Changes& changed,
                         const std::array<const std::string*, id3v2::kFieldCount>& texts,
                         std::string& out) {
@@ -153,6 +154,8 @@ void AppendEditedFrames(std::string_view present, const Changes& changed,
   const TagBytes tag{reinterpret_cast<const unsigned char*>(present.data()),
                      static_cast<std::int64_t>(present.size()), nullptr};
   Changes placed{};
+  std::string walked;  // the present frames, edited; the fields new to the tag go before them
+  walked.reserve(present.size());
   id3v2::WalkFrames(tag, version, tag.length, [&](std::int64_t pos, const FrameHeader& h) {
     const std::string_view frame =
         present.substr(static_cast<std::size_t>(pos), headerSize + h.Size);
@@ -160,10 +163,10 @@ void AppendEditedFrames(std::string_view present, const Changes& changed,
     if (field && changed[Index(*field)]) {
       const std::size_t f = Index(*field);
       if (!placed[f] && !texts[f]->empty())
-        AppendFrame(out, id3v2::kFrameTable[f], version, *texts[f]);
+        AppendFrame(walked, id3v2::kFrameTable[f], version, *texts[f]);
       placed[f] = true;
     } else {
-      out.append(frame);
+      walked.append(frame);
     }
   });
   for (const id3v2::FieldFrames& frames : id3v2::kFrameTable) {
@@ -171,6 +174,7 @@ void AppendEditedFrames(std::string_view present, const Changes& changed,
     if (changed[f] && !placed[f] && !texts[f]->empty())
       AppendFrame(out, frames, version, *texts[f]);
   }
+  out.append(walked);
 }
 
 }  // namespace

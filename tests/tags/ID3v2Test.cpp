@@ -160,11 +160,11 @@ TEST(ID3v2Save, RenderTagChangesTheFramesOfTheFieldsThatDifferOnly) {
     std::string present, out;
   } cases[] = {
       {"no tag: a 2.3 tag of the non-empty fields", "", fresh},
-      {"2.3: the title in its place, the artist gone, a new comment last, the year as it was",
+      {"2.3: the title in its place, the artist gone, a new comment first, the year as it was",
        Tag(3, Frame3("TYER", Text(" 2001")) + Frame3("TIT2", Text("Old")) + txxx3 +
                   Frame3("TPE1", Text("Gone")) + Frame3("TIT2", Text("Older"))),
-       Tag(3, Frame3("TYER", Text(" 2001")) + Frame3("TIT2", Text("New")) + txxx3 +
-                  Frame3("COMM", Comm("", "c")))},
+       Tag(3, Frame3("COMM", Comm("", "c")) + Frame3("TYER", Text(" 2001")) +
+                  Frame3("TIT2", Text("New")) + txxx3)},
       {"2.4: stays 2.4; the year's frames become one TDRC",
        Tag(4, Frame(4, "TYER", Text("1999")) + txxx4 + Frame(4, "TDRC", Text("2000")) +
                   Frame(4, "TIT2", Text("New")) + Frame(4, "COMM", Comm("", "c"))),
@@ -468,9 +468,11 @@ TEST(ID3v2Rewrite, ReplacesThePresentTagAndKeepsWhatFollows) {
     std::string present, saved;
   } cases[] = {
       {"no tag", "", seven},
-      {"2.3 tag with padding", Tag(3, Frame3("TIT2", Text("Old")) + std::string(300, '\0')), seven},
+      // The track, new to the tag, goes before the frames it had.
+      {"2.3 tag with padding", Tag(3, Frame3("TIT2", Text("Old")) + std::string(300, '\0')),
+       Tag(3, Frame3("TRCK", Text("3")) + Frame3("TIT2", Text("New")))},
       {"2.4 tag", Tag(4, Frame(4, "TIT2", Text("Old"))),
-       Tag(4, Frame(4, "TIT2", Text("New")) + Frame(4, "TRCK", Text("3")))},
+       Tag(4, Frame(4, "TRCK", Text("3")) + Frame(4, "TIT2", Text("New")))},
       {"2.2 tag with a picture", Tag(2, Frame(2, "TT2", Text("Old")) + Frame(2, "PIC", "img")),
        seven},
       {"2.3 tag with header flags", Tag(3, Frame3("PRIV", "x"), 0x80), seven},
