@@ -14,6 +14,11 @@
 
 namespace cli {
 
+// Whether `byte` is one of the five bytes above.
+constexpr bool IsEscaped(char byte) {
+  return byte == '\\' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\0';
+}
+
 // Appends `cell` to `out` with the five bytes above escaped.
 void AppendEscaped(std::string& out, std::string_view cell);
 std::string Escape(std::string_view cell);

@@ -1,5 +1,7 @@
 #include "cli/RowFile.h"
 
+#include <algorithm>
+
 #include "cli/Escapes.h"
 #include "platform/Text.h"
 
@@ -24,7 +26,12 @@ std::string HeaderLine() {
 void AppendRowLine(std::string& out, const core::TTrackList& list, int row) {
   for (int c = 0; c < core::ColCount; ++c) {
     if (c > 0) out += '\t';
-    AppendEscaped(out, list.Cell(c, row));
+    const std::string& cell = list.Cell(c, row);
+    // Most cells hold no byte to escape: those are copied whole, in one step.
+    if (std::none_of(cell.begin(), cell.end(), [](char byte) { return IsEscaped(byte); }))
+      out.append(cell);
+    else
+      AppendEscaped(out, cell);
   }
   out += '\n';
 }

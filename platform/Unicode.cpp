@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/Text.h"
 
@@ -11,10 +13,16 @@ namespace {
 
 bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
-// The length of the run of ASCII bytes that begins `text`.
+// The length of the run of ASCII bytes that begins `text`, eight bytes at a time while no byte
+// of them has its top bit set: tag text is mostly ASCII.
 std::size_t AsciiRun(std::string_view text) {
-  return static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), IsAscii) -
-                                  text.begin());
+  std::size_t i = 0;
+  for (std::uint64_t word; text.size() - i >= sizeof word; i += sizeof word) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (i < text.size() && IsAscii(text[i])) ++i;
+  return i;
 }
 
 // Calls `visit` with each character of UTF-8 `text`, U+FFFD for each ill-formed part, and with
@@ -63,8 +71,8 @@ void AppendValidUtf8(std::string& out, std::string_view text) {
   // Well-formed sequences are copied a run at a time, not character by character.
   std::size_t good = 0;  // the length of the well-formed part not yet copied
   while (good < text.size()) {
-    if (IsAscii(text[good])) {
-      ++good;
+    if (const std::size_t run = AsciiRun(text.substr(good)); run > 0) {
+      good += run;
       continue;
     }
     const Utf8Char c = ReadUtf8(text.substr(good));
