@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 
 using id3test::Audio;
+using id3test::Be32;
 using id3test::Comm;
 using id3test::Frame;
 using id3test::Frame3;
@@ -409,7 +410,7 @@ TEST(ID3v2Load, Versions22And24) {
   EXPECT_EQ(tag.MajorVersion, 4);
   EXPECT_EQ(tag.Title, std::string(199, 'x'));
   EXPECT_EQ(tag.Year, "2004-05-06");
-  EXPECT_EQ(tag.Artist, "");  // format flags: not plain text
+  EXPECT_EQ(tag.Artist, "Ar");  // the length indicator is passed over
   EXPECT_EQ(tag.Comment, "four");
 
   // With header flags, or of another version, the tag is recognised but nothing is read.
@@ -473,7 +474,11 @@ TEST(ID3v2Rewrite, ReplacesThePresentTagAndKeepsWhatFollows) {
        Tag(4, Frame(4, "TIT2", Text("New")) + Frame(4, "TRCK", Text("3")))},
       {"2.2 tag with a picture", Tag(2, Frame(2, "TT2", Text("Old")) + Frame(2, "PIC", "img")),
        seven},
-      {"2.3 tag with header flags", Tag(3, Frame3("PRIV", "x"), 0x80), seven},
+      {"unsynchronised 2.3 tag: its frames kept, the flag cleared",
+       Tag(3, Frame3("PRIV", "x"), 0x80),
+       Tag(3, Frame3("PRIV", "x") + Frame3("TIT2", Text("New")) + Frame3("TRCK", Text("3")))},
+      {"2.3 tag with an extended header past its end",
+       Tag(3, Be32(100) + Frame3("PRIV", "x"), 0x40), seven},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -660,7 +665,7 @@ TEST(ID3v2Rewrite, BadTextIsReadAsFarAsItGoesAndCarriedAsItWas) {
       {"odd UTF-16 length", 3, Frame3("TIT2", "\x02\0A\x20"s), "A" + fffd},
       {"UTF-16 ended by half a terminator", 3, Frame3("TIT2", "\x02\0A\0"s), "A"},
       {"UTF-16 without a mark", 3, Frame3("TIT2", "\x01\0A\0B"s), "AB"},
-      {"2.4 frame with format flags", 4, Frame(4, "TIT2", "\0\0\0\x02\0T"s, 0, 0x01), ""},
+      {"2.4 frame compressed", 4, Frame(4, "TIT2", "\0\0\0\x02\0T"s, 0, 0x09), ""},
       {"a text of megabytes", 3, Frame3("TIT2", huge), hugeText},
   };
   const std::string audio = Audio();
