@@ -24,8 +24,9 @@ class File;
 class TID3v2 {
  public:
   // Set by LoadTag: "ID3" begins the file; header byte 3; whole tag length with the header, 0
-  // when there is no tag or its size is invalid (a size byte with bit 7 set, a tag that would run
-  // past the end of the file or into an ID3v1 trailer).
+  // when there is no tag or its size is invalid (a size byte with bit 7 set, a tag that would end
+  // inside an ID3v1 trailer). A tag claiming more than the file holds takes the rest of the file,
+  // up to an ID3v1 trailer.
   bool TagFound;
   std::uint8_t MajorVersion;
   std::int32_t TagLength;
@@ -62,7 +63,8 @@ class TID3v2 {
   // the file holds, nothing is written (the file is given owner write permission, as by any save)
   // and the result is true.
   bool SaveTag(const std::string& name);
-  // Writes the file anew without its tag. False when the file does not begin with "ID3".
+  // Writes the file anew without its tag, and without every tag that follows it back to back.
+  // False when the file does not begin with "ID3".
   bool RemoveTag(const std::string& name);
 
   // The steps, public for inspection.

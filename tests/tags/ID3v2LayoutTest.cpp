@@ -175,3 +175,50 @@ TEST(ID3v2Layouts, BrokenLayoutsWriteNothingUnedited) {
     EXPECT_TRUE(ReadFile(name) == c.tag + Audio());
   }
 }
+
+// A tag that claims more bytes than the file holds takes the rest of the file, up to an ID3v1
+// trailer: its whole frames are read, and a save or removal replaces all of it.
+TEST(ID3v2Layouts, TagClaimingMoreThanTheFileTakesTheRest) {
+  const std::string trailer = "TAG" + std::string(125, 'v');
+  const std::string frames = Frame(3, "TIT2", Text("Old")) + Frame(3, "TPE1", Text("Cut short"));
+  const std::string cut = Header(3, 1000000) + frames.substr(0, frames.size() - 3);
+  for (const std::string& rest : {""s, trailer}) {
+    SCOPED_TRACE(rest.empty() ? "no trailer" : "an ID3v1 trailer");
+    TempDir dir;
+    const std::string name = dir / "a.mp3";
+    WriteFile(name, cut + rest);
+    TID3v2 tag;
+    ASSERT_TRUE(tag.LoadTag(name));
+    EXPECT_EQ(tag.TagLength, static_cast<int>(cut.size()));
+    EXPECT_EQ(tag.Title, "Old");
+    EXPECT_EQ(tag.Artist, "");  // not whole
+
+    tag.SetTitle("New");
+    ASSERT_TRUE(tag.SaveTag(name));
+    EXPECT_EQ(ReadFile(name), Tag(3, Frame(3, "TIT2", Text("New"))) + rest);
+
+    WriteFile(name, cut + rest);
+    ASSERT_TRUE(tag.RemoveTag(name));
+    EXPECT_EQ(ReadFile(name), rest);
+  }
+}
+
+// Tags back to back: a load reads the first, a save replaces the first, a removal takes them all.
+TEST(ID3v2Layouts, RemovalTakesEveryTagBackToBack) {
+  const std::string first = Tag(3, Frame(3, "TIT2", Text("First")));
+  const std::string others = Tag(4, Frame(4, "TIT2", Text("Second")) + std::string(20, '\0')) +
+                             Tag(3, Frame(3, "TPE1", Text("Third")));
+  const std::string audio = Audio();
+  TempDir dir;
+  const std::string name = dir / "a.mp3";
+  WriteFile(name, first + others + audio);
+  TID3v2 tag;
+  ASSERT_TRUE(tag.LoadTag(name));
+  EXPECT_EQ(tag.TagLength, static_cast<int>(first.size()));
+  EXPECT_EQ(tag.Title, "First");
+  tag.SetTitle("New");
+  ASSERT_TRUE(tag.SaveTag(name));
+  EXPECT_TRUE(ReadFile(name) == Tag(3, Frame(3, "TIT2", Text("New"))) + others + audio);
+  ASSERT_TRUE(tag.RemoveTag(name));
+  EXPECT_TRUE(ReadFile(name) == audio);
+}

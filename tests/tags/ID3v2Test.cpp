@@ -425,7 +425,7 @@ TEST(ID3v2Load, Versions22And24) {
 }
 
 // Bad sizes never cost audio: the tag length is 0, so a save keeps every old byte behind the new
-// tag, and a removal leaves the file as it is.
+// tag, and a removal leaves the file as it is. (A size past the end of the file: ID3v2LayoutTest.)
 TEST(ID3v2Load, BadTagSizesSkipNothing) {
   const std::string frames = Frame3("TIT2", Text("Old"));
   const std::string audio = Audio();
@@ -434,7 +434,6 @@ TEST(ID3v2Load, BadTagSizesSkipNothing) {
     std::string file;
   } cases[] = {
       {"size byte with bit 7", "ID3\x03\0\0\0\0\0\x8E"s + frames + audio},  // 0x0E masked
-      {"size past the end", Header(3, 1000000) + frames + audio},
       {"tag end inside the ID3v1 trailer",
        Header(3, static_cast<std::uint32_t>(frames.size() + audio.size() + 3)) + frames + audio +
            kTrailer},
@@ -706,7 +705,7 @@ TEST(ID3v2Rewrite, SaveThatChangesNothingWritesNothing) {
   EXPECT_EQ(Stat(name).st_mode & 07777, 0644u);  // the attribute step still runs
 
   // A removal that would skip nothing writes nothing either.
-  WriteFile(name, Header(3, 1000000) + Audio());
+  WriteFile(name, "ID3\x03\0\0\0\0\0\x8E"s + Audio());
   const ino_t inode2 = Stat(name).st_ino;
   EXPECT_TRUE(tag.RemoveTag(name));
   EXPECT_EQ(Stat(name).st_ino, inode2);
