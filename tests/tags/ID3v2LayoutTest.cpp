@@ -8,6 +8,7 @@
 #include "ID3v2TestBytes.h"
 #include "Shell.h"
 #include "TestFiles.h"
+#include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 
 using id3test::Audio;
@@ -221,4 +222,49 @@ TEST(ID3v2Layouts, RemovalTakesEveryTagBackToBack) {
   EXPECT_TRUE(ReadFile(name) == Tag(3, Frame(3, "TIT2", Text("New"))) + others + audio);
   ASSERT_TRUE(tag.RemoveTag(name));
   EXPECT_TRUE(ReadFile(name) == audio);
+}
+
+// An APE tag or a Lyrics3 block between the audio and the ID3v1 trailer stays where it is through
+// every save and removal of either tag.
+TEST(ID3v2Layouts, BlocksBeforeTheTrailerStayInPlace) {
+  // An APE tag of one item with its footer, and a Lyrics3 v2 block of one field.
+  const std::string apeFooter = "APETAGEX"s + "\xD0\x07\0\0"s + "\x2E\0\0\0"s + "\x01\0\0\0"s +
+                                "\0\0\0\0"s + std::string(8, '\0');
+  const std::string ape = "\x05\0\0\0\0\0\0\0Title\0Hello"s + apeFooter;
+  const std::string lyrics =
+      "LYRICSBEGININD00002"
+      "10"
+      "000021LYRICS200"s;
+  const std::string audio = Audio();
+  const std::string oldTrailer = "TAG" + std::string(125, 'v');
+  for (const std::string& block : {ape, lyrics}) {
+    SCOPED_TRACE(block == ape ? "APE" : "Lyrics3");
+    TempDir dir;
+    const std::string name = dir / "a.mp3";
+    const std::string v2 = Tag(3, Frame(3, "TIT2", Text("Old")));
+    WriteFile(name, v2 + audio + block + oldTrailer);
+
+    TID3v2 tag2;
+    ASSERT_TRUE(tag2.LoadTag(name));
+    tag2.SetTitle("New");
+    ASSERT_TRUE(tag2.SaveTag(name));
+    const std::string newV2 = Tag(3, Frame(3, "TIT2", Text("New")));
+    EXPECT_TRUE(ReadFile(name) == newV2 + audio + block + oldTrailer);
+
+    TID3v1 tag1;
+    ASSERT_TRUE(tag1.LoadTag(name));
+    ASSERT_TRUE(tag1.TagFound);
+    tag1.SetTitle("One");
+    ASSERT_TRUE(tag1.SaveTag(name));
+    std::string bytes = ReadFile(name);
+    ASSERT_GE(bytes.size(), 128u);
+    const std::string newTrailer = bytes.substr(bytes.size() - 128);
+    EXPECT_EQ(newTrailer.substr(0, 6), "TAGOne");
+    EXPECT_TRUE(bytes == newV2 + audio + block + newTrailer);
+
+    ASSERT_TRUE(tag2.RemoveTag(name));
+    EXPECT_TRUE(ReadFile(name) == audio + block + newTrailer);
+    ASSERT_TRUE(tag1.RemoveTag(name));
+    EXPECT_TRUE(ReadFile(name) == audio + block);
+  }
 }
