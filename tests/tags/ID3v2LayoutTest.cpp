@@ -91,10 +91,14 @@ TEST(ID3v2Layouts, ReadEditAndStripAsMutagenDoes) {
     const char* what;
     int version;
     std::string tag;
+    bool mutagenReads = true;
   } cases[] = {
       {"2.3 extended header", 3, TagOf(3, 0x40, ext23 + frames(3))},
       {"2.4 extended header", 4, TagOf(4, 0x40, ext24 + frames(4))},
       {"2.3 unsynchronised", 3, TagOf(3, 0x80, Unsync(frames(3)))},
+      // mutagen reads as many bytes after this extended header as it takes, past the tag.
+      {"2.3 unsynchronised with an extended header", 3, TagOf(3, 0xC0, Unsync(ext23 + frames(3))),
+       false},
       {"2.4 unsynchronised tag", 4,
        TagOf(4, 0x80,
              Frame(4, "TIT2", Unsync(kTitle)) + Frame(4, "TPE1", kArtist) +
@@ -116,7 +120,9 @@ TEST(ID3v2Layouts, ReadEditAndStripAsMutagenDoes) {
     Lines plain = MutagenRead(dir / "plain.mp3");
     const std::string name = dir / "a.mp3";
     WriteFile(name, c.tag + audio);
-    ASSERT_EQ(MutagenRead(name), plain);
+    if (c.mutagenReads) {
+      ASSERT_EQ(MutagenRead(name), plain);
+    }
 
     TID3v2 tag;
     ASSERT_TRUE(tag.LoadTag(name));
