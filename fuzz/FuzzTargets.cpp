@@ -278,13 +278,17 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
     return "SaveTag did not keep the bytes after the tag";
   const std::size_t newLength = saved.size() - rest.size();
 
-  // A tag of version 2.3 or 2.4 without header flags keeps its version; any other becomes 2.3.
-  const bool edited =
-      read.TagLength != 0 && input[5] == 0 && (read.MajorVersion == 3 || read.MajorVersion == 4);
+  // A tag of version 2.3 or 2.4 without header flags keeps its version; any other becomes 2.3,
+  // but for a 2.4 tag with header flags, which keeps its version when they can be undone.
+  const bool known = read.TagLength != 0 && (read.MajorVersion == 3 || read.MajorVersion == 4);
+  const bool edited = known && input[5] == 0;
+  const bool mayKeep = known && input[5] != 0;
   TID3v2 back;
   if (!back.LoadTag(name) || !back.TagFound ||
-      back.MajorVersion != (edited ? read.MajorVersion : 3))
+      (back.MajorVersion != (edited ? read.MajorVersion : 3) &&
+       !(mayKeep && back.MajorVersion == read.MajorVersion)))
     return "the saved tag does not load in the version it should have";
+  if (saved[5] != 0) return "a save wrote header flags";
   // A file whose audio is shorter than an ID3v1 trailer can show "TAG" inside the new tag where
   // a trailer would begin; the tag then reads as one of invalid size.
   const bool lookalike = saved.size() >= 128 && newLength > saved.size() - 128 &&
@@ -304,7 +308,13 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
   if (!tag.SaveTag(name) || ReadWhole(name) != saved) return "a second save changed the file";
   if (!tag.RemoveTag(name)) return "RemoveTag of a saved tag failed";
   if (TemporaryFileIn(folder)) return "RemoveTag left a temporary file behind";
-  if (ReadWhole(name) != rest) return "RemoveTag did not leave exactly the bytes after the tag";
+  // More tags back to back go too: what is left ends the bytes after the tag.
+  const std::string left = ReadWhole(name);
+  if (rest.compare(0, 3, "ID3") == 0
+          ? left.size() > rest.size() ||
+                rest.compare(rest.size() - left.size(), left.size(), left) != 0
+          : left != rest)
+    return "RemoveTag did not leave exactly the bytes after the tag";
   return {};
 }
 

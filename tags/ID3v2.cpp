@@ -7,6 +7,7 @@
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "tags/ID3v2Frame.h"
+#include "tags/ID3v2Layout.h"
 #include "tags/ID3v2Rewrite.h"
 #include "tags/ID3v2Text.h"
 
@@ -68,10 +69,13 @@ bool ReadsFrames(const TagHeader& header) {
   return header.Major == 3 || ((header.Major == 2 || header.Major == 4) && header.Flags == 0);
 }
 
+// 2.4 format flags a load reads through (id3v2::PlainBody).
+constexpr std::uint8_t kPlainFormats = id3v2::kFrameUnsync | id3v2::kFrameLengthIndicator;
+
 // The field whose text a frame of a tag of `version` holds, for a load; none for the other frames
-// and for a 2.4 frame with format flags (compressed, encrypted or unsynchronised: not plain text).
+// and for a 2.4 frame compressed, encrypted or grouped (not plain text).
 std::optional<Field> TextFieldOf(int version, const FrameHeader& h) {
-  if (version == 4 && h.Format != 0) return std::nullopt;
+  if (version == 4 && (h.Format & ~kPlainFormats) != 0) return std::nullopt;
   return id3v2::FieldOf(version, h.Id);
 }
 
@@ -83,13 +87,19 @@ void ReadTagFields(const TagBytes& tag, int version, std::int64_t end, TID3v2& f
   std::string track, genre;
   const auto texts = FieldTexts(fields, track, genre);
   const std::size_t headerSize = FrameHeader::SizeIn(version);
-  std::string own;  // the body of a frame beyond the bytes in memory
+  std::string own;    // the body of a frame beyond the bytes in memory
+  std::string plain;  // a 2.4 body with unsynchronisation undone
   id3v2::WalkFrames(tag, version, end, [&](std::int64_t pos, const FrameHeader& h) {
     const auto field = TextFieldOf(version, h);
     if (!field) return;
     const unsigned char* bytes = tag.At(pos + static_cast<std::int64_t>(headerSize), h.Size, own);
     if (!bytes) return;
-    const std::string_view body(reinterpret_cast<const char*>(bytes), h.Size);
+    std::string_view body(reinterpret_cast<const char*>(bytes), h.Size);
+    if (version == 4 && h.Format != 0) {
+      const auto plainBody = id3v2::PlainBody(h.Format, body, plain);
+      if (!plainBody) return;
+      body = *plainBody;
+    }
     std::string& text = *texts[Index(*field)];
     if (*field == Field::Comment)
       id3v2::ReadCommentBody(body, &text);
@@ -134,8 +144,11 @@ using Changes = std::array<bool, id3v2::kFieldCount>;
 // comment only one a load shows without a description.
 std::optional<Field> FieldReplacing(int version, const FrameHeader& h, std::string_view body) {
   const auto field = id3v2::FieldOf(version, h.Id);
-  if (field != Field::Comment) return field;
-  if (TextFieldOf(version, h) && id3v2::ReadCommentBody(body, nullptr)) return field;
+  if (field != Field::Comment || !TextFieldOf(version, h)) return field;
+  std::string plain;
+  const auto plainBody =
+      version == 4 && h.Format != 0 ? id3v2::PlainBody(h.Format, body, plain) : body;
+  if (plainBody && id3v2::ReadCommentBody(*plainBody, nullptr)) return field;
   return std::nullopt;
 }
 
@@ -143,7 +156,8 @@ std::optional<Field> FieldReplacing(int version, const FrameHeader& h, std::stri
 // frames of each changed field replaced: the new frame, if its text is not empty, in the place of
 // the first one, the others gone (FieldReplacing tells which); a new frame of a field the tag had
 // none of goes first, so that a scan finds it in the first read even behind a large picture. Every
-// other frame is carried byte for byte. Padding is not carried.
+// other frame is carried byte for byte, but for a 2.4 frame's size written as 7-bit groups and its
+// unsynchronisation and length indicator undone (id3v2::AppendPlainFrame). Padding is not carried.
 void AppendEditedFrames(std::string_view present, const Changes& changed,
                         const std::array<const std::string*, id3v2::kFieldCount>& texts,
                         std::string& out) {
@@ -165,6 +179,8 @@ void AppendEditedFrames(std::string_view present, const Changes& changed,
       if (!placed[f] && !texts[f]->empty())
         AppendFrame(walked, id3v2::kFrameTable[f], version, *texts[f]);
       placed[f] = true;
+    } else if (version == 4) {
+      id3v2::AppendPlainFrame(walked, h, frame, false);
     } else {
       walked.append(frame);
     }
@@ -235,7 +251,23 @@ bool TID3v2::LoadTag(const File& file) {
   TagFound = true;
   MajorVersion = header.Major;
   TagLength = id3v2::LengthInFile(file, fileSize, header);
-  if (ReadsFrames(header) && TagLength != 0)
+  if (TagLength == 0) return true;
+  if (header.Flags != 0) {
+    // Read whole and brought to plain frames; a tag that cannot be is read as it lies.
+    std::string whole(static_cast<std::size_t>(TagLength), '\0');
+    const auto have = static_cast<std::size_t>(std::min<std::int64_t>(start.length, TagLength));
+    std::copy_n(start.bytes, have, whole.begin());
+    std::string normal;
+    if (file.ReadExactAt(static_cast<std::int64_t>(have), whole.data() + have,
+                         whole.size() - have) &&
+        id3v2::NormaliseTag(whole, normal)) {
+      ReadTagFields({reinterpret_cast<const unsigned char*>(normal.data()),
+                     static_cast<std::int64_t>(normal.size()), nullptr},
+                    MajorVersion, static_cast<std::int64_t>(normal.size()), *this);
+      return true;
+    }
+  }
+  if (ReadsFrames(header))
     ReadTagFields({start.bytes, start.length, &file}, MajorVersion, TagLength, *this);
   return true;
 }
@@ -244,10 +276,17 @@ bool TID3v2::RenderTag(std::string_view present, std::string& out) const {
   TagHeader header;
   const bool hasTag = present.size() >= kHeaderSize && header.Parse(present.data());
   present = present.substr(0, hasTag ? std::max<std::int64_t>(header.Length(), 0) : 0);
-  const TagBytes tag{reinterpret_cast<const unsigned char*>(present.data()),
-                     static_cast<std::int64_t>(present.size()), nullptr};
+  // A tag with header flags is compared with and edited as the plain tag it stands for.
+  std::string normal;
+  std::string_view frames = present;
+  if (hasTag && header.Flags != 0 && id3v2::NormaliseTag(present, normal)) {
+    frames = normal;
+    header.Parse(frames.data());
+  }
+  const TagBytes tag{reinterpret_cast<const unsigned char*>(frames.data()),
+                     static_cast<std::int64_t>(frames.size()), nullptr};
   TID3v2 held;
-  if (present.size() >= kHeaderSize && ReadsFrames(header))
+  if (frames.size() >= kHeaderSize && ReadsFrames(header))
     ReadTagFields(tag, header.Major, tag.length, held);
 
   // The fields that differ from what the tag holds, both seen through the rules of a load.
@@ -270,11 +309,11 @@ bool TID3v2::RenderTag(std::string_view present, std::string& out) const {
   out.clear();
   out.resize(kHeaderSize);  // the header, once the frames' size is known
   TagHeader newHeader;
-  if (present.size() >= kHeaderSize && EditsFrames(header)) {
+  if (frames.size() >= kHeaderSize && EditsFrames(header)) {
     newHeader.Major = header.Major;
     newHeader.Revision = header.Revision;
-    out.reserve(present.size() + 64);
-    AppendEditedFrames(present, changed, texts, out);
+    out.reserve(frames.size() + 64);
+    AppendEditedFrames(frames, changed, texts, out);
   } else {
     // A version 2.3 tag of the non-empty fields in table order.
     for (const id3v2::FieldFrames& frames : id3v2::kFrameTable)

@@ -24,8 +24,9 @@ class File;
 class TID3v2 {
  public:
   // Set by LoadTag: "ID3" begins the file; header byte 3; whole tag length with the header, 0
-  // when there is no tag or its size is invalid (a size byte with bit 7 set, a tag that would run
-  // past the end of the file or into an ID3v1 trailer).
+  // when there is no tag or its size is invalid (a size byte with bit 7 set, a tag that would end
+  // inside an ID3v1 trailer). A tag claiming more than the file holds takes the rest of the file,
+  // up to an ID3v1 trailer.
   bool TagFound;
   std::uint8_t MajorVersion;
   std::int32_t TagLength;
@@ -49,9 +50,11 @@ class TID3v2 {
 
   // Clears the fields and reads the tag of `name`. True when the file's first 10 bytes could be
   // read, tag or not (TagFound tells); false, with the fields cleared, when the file cannot be
-  // opened or is shorter than 10 bytes. Texts are read from tags of versions 2.2, 2.3 and 2.4
-  // (2.2 and 2.4 only with header flags 0), each frame's whole text decoded to UTF-8 (U+FFFD for
-  // what cannot be decoded) and trimmed at both ends.
+  // opened or is shorter than 10 bytes. Texts are read from tags of versions 2.2, 2.3 and 2.4,
+  // each frame's whole text decoded to UTF-8 (U+FFFD for what cannot be decoded) and trimmed at
+  // both ends. A tag with an extended header or unsynchronisation is read through
+  // id3v2::NormaliseTag; 2.4 frames unsynchronised or with a length indicator are read too, and
+  // 2.4 sizes written as plain numbers are recognised (id3v2::ChooseSize24).
   bool LoadTag(const std::string& name);
   // The same, from a file its caller has opened for reading (so one open serves both tags).
   bool LoadTag(const platform::File& file);
@@ -60,7 +63,8 @@ class TID3v2 {
   // the file holds, nothing is written (the file is given owner write permission, as by any save)
   // and the result is true.
   bool SaveTag(const std::string& name);
-  // Writes the file anew without its tag. False when the file does not begin with "ID3".
+  // Writes the file anew without its tag, and without every tag that follows it back to back.
+  // False when the file does not begin with "ID3".
   bool RemoveTag(const std::string& name);
 
   // The steps, public for inspection.
@@ -74,9 +78,11 @@ class TID3v2 {
   // of the file, or nothing). A field differs when it differs from what `present` holds, both
   // seen through the rules of a load: the texts trimmed at both ends, the track as ParseTrack
   // reads it, the genre as CleanGenre gives it, trimmed. No field differs: `present` as it is.
-  // Else, for a tag of version 2.3 or 2.4 without header flags, the same tag with the frames of
+  // Else, for a tag of version 2.3 or 2.4 (one with header flags as id3v2::NormaliseTag makes it:
+  // no extended header, no unsynchronisation, the header flags 0), the same tag with the frames of
   // each differing field replaced (by nothing when the field is empty) and every other frame as it
-  // was; for anything else a version 2.3 tag of a frame for each non-empty field. A written frame
+  // was (a 2.4 frame as id3v2::AppendPlainFrame carries it); for anything else a version 2.3 tag
+  // of a frame for each non-empty field. A written frame
   // holds ISO-8859-1 when it can, else UTF-16 (2.3) or UTF-8 (2.4). No padding. False when the
   // tag would be too large for its size field.
   bool RenderTag(std::string_view present, std::string& out) const;

@@ -128,6 +128,36 @@ const unsigned char* TagBytes::At(std::int64_t pos, std::size_t size, std::strin
   return At(pos, size, reinterpret_cast<unsigned char*>(buffer.data()));
 }
 
+namespace {
+
+// Whether a frame ending at `next` is followed by what may follow a frame: the end of the frames,
+// padding, or another frame's id.
+bool LandsWell(const TagBytes& tag, std::int64_t next, std::int64_t end) {
+  if (next == end) return true;
+  if (next > end) return false;
+  unsigned char own[4];
+  const auto count = static_cast<std::size_t>(std::min<std::int64_t>(4, end - next));
+  const unsigned char* p = tag.At(next, count, own);
+  if (!p) return false;
+  if (p[0] == 0) return true;
+  return count == 4 && p[0] >= 'A' && p[0] <= 'Z' &&
+         IsFrameId(std::string_view(reinterpret_cast<const char*>(p), 4));
+}
+
+}  // namespace
+
+bool ChooseSize24(const TagBytes& tag, std::int64_t pos, std::int64_t end, const unsigned char* p,
+                  bool parsed, FrameHeader& h) {
+  const std::int64_t body = pos + static_cast<std::int64_t>(FrameHeader::SizeIn(4));
+  if (parsed && LandsWell(tag, body + h.Size, end)) return true;
+  const std::uint32_t plain = ParseBigEndian(p + 4, 4);
+  if (LandsWell(tag, body + plain, end)) {
+    h.Size = plain;
+    return true;
+  }
+  return parsed;
+}
+
 std::optional<Field> FieldOf(int version, std::string_view id) {
   // A frame header's id has three letters (2.2) or four; neither key is 0.
   const auto* p = reinterpret_cast<const unsigned char*>(id.data());

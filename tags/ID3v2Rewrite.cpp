@@ -74,16 +74,26 @@ bool WriteThrough(const std::string& target, std::string_view tag, const File& s
 
 }  // namespace
 
-std::int32_t LengthInFile(const File& file, std::int64_t fileSize, const TagHeader& header) {
-  const std::int64_t length = header.Length();
-  if (length < 0 || length > fileSize) return 0;
+std::int32_t LengthInFile(const File& file, std::int64_t fileSize, const TagHeader& header,
+                          std::int64_t at) {
+  std::int64_t length = header.Length();
+  if (length < 0 || at + kHeaderSize > fileSize) return 0;
+  // Only a tag of a version Tessaline reads is taken to the end: "ID3" before other bytes may
+  // be anything.
+  const bool pastEnd = length > fileSize - at;
+  if (pastEnd && (header.Major < 2 || header.Major > 4)) return 0;
+  if (pastEnd) length = fileSize - at;
   // Only a tag that reaches into the last 128 bytes is measured against the trailer, so most
   // files need no look.
-  if (fileSize >= 128 && length > fileSize - 128) {
+  if (fileSize >= 128 && at + length > fileSize - 128) {
     char trailer[3];
     if (file.ReadExactAt(fileSize - 128, trailer, sizeof trailer) &&
-        std::memcmp(trailer, "TAG", 3) == 0)
-      return 0;
+        std::memcmp(trailer, "TAG", 3) == 0) {
+      // A tag that ends inside the trailer is not measured; one that claims more than the file
+      // holds ends where the trailer begins.
+      if (!pastEnd || fileSize - 128 - at < kHeaderSize) return 0;
+      length = fileSize - 128 - at;
+    }
   }
   return static_cast<std::int32_t>(length);
 }
@@ -127,7 +137,17 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
   TagHeader header;
   const bool hasTag = header.Parse(start.data());
   if (!newTag && !hasTag) return false;
-  const std::int64_t skip = hasTag ? LengthInFile(*target.source, fileSize, header) : 0;
+  std::int64_t skip = hasTag ? LengthInFile(*target.source, fileSize, header) : 0;
+  if (!newTag) {
+    // A removal takes every tag that follows the first one back to back.
+    unsigned char next[kHeaderSize];
+    TagHeader more;
+    for (std::int64_t length = skip; length > 0; skip += length) {
+      length = target.source->ReadExactAt(skip, next, kHeaderSize) && more.Parse(next)
+                   ? LengthInFile(*target.source, fileSize, more, skip)
+                   : 0;
+    }
+  }
 
   // Replacing bytes by the same bytes: leave the file alone.
   if (static_cast<std::int64_t>(tag.size()) == skip) {

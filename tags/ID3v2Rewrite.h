@@ -13,11 +13,12 @@
 
 namespace id3v2 {
 
-// The length the tag of `header` takes at the start of `file` (of `fileSize` bytes): the length
-// it declares, or 0 when it declares none or one that runs past the end of the file or into an
-// ID3v1 trailer; skipping by such a size would throw away audio.
+// The length the tag of `header` takes at offset `at` of `file` (of `fileSize` bytes): the length
+// it declares; for one that claims more than the file holds, the rest of the file before any ID3v1
+// trailer; 0 when it declares none or ends inside an ID3v1 trailer, as skipping by such a size
+// would throw away audio.
 std::int32_t LengthInFile(const platform::File& file, std::int64_t fileSize,
-                          const TagHeader& header);
+                          const TagHeader& header, std::int64_t at = 0);
 
 // The file a save rewrites, opened once for reading its tag and for the rewrite, and the bytes of
 // its start read so far.
@@ -33,7 +34,8 @@ struct PresentFile {
 // the file can be written at all.
 bool ReadPresentTag(PresentFile& present, std::string_view& tag);
 
-// Writes `name` anew: `newTag` (none when null), then everything after the present tag. With no
+// Writes `name` anew: `newTag` (none when null), then everything after the present tag (with no
+// new tag, after every tag that follows it back to back). With no
 // new tag and no present tag, false. When the new tag equals the bytes it would replace, nothing
 // is written, but the file is given owner write permission as by any save. `present`, when given,
 // is a save's own open of `name` after ReadPresentTag; a symbolic link is followed and stays a

@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 
 using id3test::Audio;
+using id3test::Be32;
 using id3test::Comm;
 using id3test::Frame;
 using id3test::Frame3;
@@ -409,7 +410,7 @@ TEST(ID3v2Load, Versions22And24) {
   EXPECT_EQ(tag.MajorVersion, 4);
   EXPECT_EQ(tag.Title, std::string(199, 'x'));
   EXPECT_EQ(tag.Year, "2004-05-06");
-  EXPECT_EQ(tag.Artist, "");  // format flags: not plain text
+  EXPECT_EQ(tag.Artist, "Ar");  // the length indicator is passed over
   EXPECT_EQ(tag.Comment, "four");
 
   // With header flags, or of another version, the tag is recognised but nothing is read.
@@ -424,7 +425,7 @@ TEST(ID3v2Load, Versions22And24) {
 }
 
 // Bad sizes never cost audio: the tag length is 0, so a save keeps every old byte behind the new
-// tag, and a removal leaves the file as it is.
+// tag, and a removal leaves the file as it is. (A size past the end of the file: ID3v2LayoutTest.)
 TEST(ID3v2Load, BadTagSizesSkipNothing) {
   const std::string frames = Frame3("TIT2", Text("Old"));
   const std::string audio = Audio();
@@ -433,7 +434,6 @@ TEST(ID3v2Load, BadTagSizesSkipNothing) {
     std::string file;
   } cases[] = {
       {"size byte with bit 7", "ID3\x03\0\0\0\0\0\x8E"s + frames + audio},  // 0x0E masked
-      {"size past the end", Header(3, 1000000) + frames + audio},
       {"tag end inside the ID3v1 trailer",
        Header(3, static_cast<std::uint32_t>(frames.size() + audio.size() + 3)) + frames + audio +
            kTrailer},
@@ -475,7 +475,11 @@ TEST(ID3v2Rewrite, ReplacesThePresentTagAndKeepsWhatFollows) {
        Tag(4, Frame(4, "TRCK", Text("3")) + Frame(4, "TIT2", Text("New")))},
       {"2.2 tag with a picture", Tag(2, Frame(2, "TT2", Text("Old")) + Frame(2, "PIC", "img")),
        seven},
-      {"2.3 tag with header flags", Tag(3, Frame3("PRIV", "x"), 0x80), seven},
+      {"unsynchronised 2.3 tag: its frames kept, the flag cleared",
+       Tag(3, Frame3("PRIV", "x"), 0x80),
+       Tag(3, Frame3("TIT2", Text("New")) + Frame3("TRCK", Text("3")) + Frame3("PRIV", "x"))},
+      {"2.3 tag with an extended header past its end",
+       Tag(3, Be32(100) + Frame3("PRIV", "x"), 0x40), seven},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -662,7 +666,7 @@ TEST(ID3v2Rewrite, BadTextIsReadAsFarAsItGoesAndCarriedAsItWas) {
       {"odd UTF-16 length", 3, Frame3("TIT2", "\x02\0A\x20"s), "A" + fffd},
       {"UTF-16 ended by half a terminator", 3, Frame3("TIT2", "\x02\0A\0"s), "A"},
       {"UTF-16 without a mark", 3, Frame3("TIT2", "\x01\0A\0B"s), "AB"},
-      {"2.4 frame with format flags", 4, Frame(4, "TIT2", "\0\0\0\x02\0T"s, 0, 0x01), ""},
+      {"2.4 frame compressed", 4, Frame(4, "TIT2", "\0\0\0\x02\0T"s, 0, 0x09), ""},
       {"a text of megabytes", 3, Frame3("TIT2", huge), hugeText},
   };
   const std::string audio = Audio();
@@ -703,7 +707,7 @@ TEST(ID3v2Rewrite, SaveThatChangesNothingWritesNothing) {
   EXPECT_EQ(Stat(name).st_mode & 07777, 0644u);  // the attribute step still runs
 
   // A removal that would skip nothing writes nothing either.
-  WriteFile(name, Header(3, 1000000) + Audio());
+  WriteFile(name, "ID3\x03\0\0\0\0\0\x8E"s + Audio());
   const ino_t inode2 = Stat(name).st_ino;
   EXPECT_TRUE(tag.RemoveTag(name));
   EXPECT_EQ(Stat(name).st_ino, inode2);
