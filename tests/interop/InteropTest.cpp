@@ -148,7 +148,7 @@ const std::vector<Tagged>& Collection() {
 class Interop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (system((kPython + " -c 'import mutagen' 2>/dev/null").c_str()) != 0)
+    if (!testing_support::HaveMutagen(kPython))
       GTEST_SKIP() << "python3-mutagen is not installed for " << kPython;
     if (kTagLib.empty()) GTEST_SKIP() << "built without TagLib (libtag1-dev)";
     for (const Tagged& t : Collection()) {

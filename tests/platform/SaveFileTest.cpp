@@ -12,19 +12,13 @@
 #include "TestFiles.h"
 
 using platform::TSaveFile;
+using testing_support::FolderNames;
 using testing_support::ReadFile;
 using testing_support::ScopedMount;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
-
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 struct stat StatOf(const std::string& name) {
   struct stat st {};
@@ -47,7 +41,7 @@ TEST(SaveFile, CommitPutsTheNewContentInPlaceWithTheModeAndTimeItWasTold) {
   // The temporary file lies beside the target, hidden and matched by no "*.mp3" mask.
   const std::string temp = std::filesystem::path(save.TemporaryName()).filename();
   EXPECT_EQ(save.TemporaryName(), dir / temp);
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.mp3", "source", temp}));
+  EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"a.mp3", "source", temp}));
   EXPECT_TRUE(temp.starts_with(".tessaline-"));
   EXPECT_FALSE(temp.ends_with(".mp3"));
 
@@ -64,7 +58,7 @@ TEST(SaveFile, CommitPutsTheNewContentInPlaceWithTheModeAndTimeItWasTold) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
   EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.mp3", "source"}));
+  EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"a.mp3", "source"}));
 }
 
 TEST(SaveFile, WithoutACommitTheTargetStaysAndTheTemporaryFileGoes) {
@@ -76,7 +70,7 @@ TEST(SaveFile, WithoutACommitTheTargetStaysAndTheTemporaryFileGoes) {
     ASSERT_TRUE(save.Write("new", 3));
   }
   EXPECT_EQ(ReadFile(dir / "a.mp3"), "old");
-  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.mp3"});
+  EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"a.mp3"});
 
   // A target that does not exist yet is made by the commit; one of the longest name fits.
   const std::string longest = std::string(251, 'n') + ".mp3";
@@ -85,7 +79,7 @@ TEST(SaveFile, WithoutACommitTheTargetStaysAndTheTemporaryFileGoes) {
   ASSERT_TRUE(save.Write("x", 1));
   ASSERT_TRUE(save.Commit());
   EXPECT_EQ(ReadFile(dir / longest), "x");
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.mp3", longest}));
+  EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"a.mp3", longest}));
 }
 
 TEST(SaveFile, TheFirstErrorIsKeptUntilTheCommit) {
@@ -104,7 +98,7 @@ TEST(SaveFile, TheFirstErrorIsKeptUntilTheCommit) {
   EXPECT_FALSE(unopened.Write("x", 1));
   EXPECT_FALSE(unopened.Commit());
   EXPECT_EQ(errno, EBADF);
-  EXPECT_EQ(Names(dir.path()), std::set<std::string>{});
+  EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{});
 }
 
 TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
@@ -124,5 +118,5 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
   EXPECT_FALSE(save.Commit());
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(ReadFile(fs + "/a.mp3"), "old");
-  EXPECT_EQ(Names(fs), std::set<std::string>{"a.mp3"});
+  EXPECT_EQ(FolderNames(fs), std::set<std::string>{"a.mp3"});
 }

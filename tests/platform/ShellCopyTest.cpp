@@ -12,19 +12,13 @@
 #include "ScopedMount.h"
 #include "TestFiles.h"
 
+using testing_support::FolderNames;
 using testing_support::ReadFile;
 using testing_support::ScopedMount;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
-
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 struct stat StatOf(const std::string& name) {
   struct stat st {};
@@ -59,7 +53,7 @@ TEST(ShellCopy, CopiesUnderTheOwnNameKeepingModeAndModificationTime) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
     EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
-    EXPECT_EQ(Names(dir / "dst"), std::set<std::string>{"one.mp3"});
+    EXPECT_EQ(FolderNames(dir / "dst"), std::set<std::string>{"one.mp3"});
   }
   EXPECT_EQ(ReadFile(dir / "src/one.mp3"), content);
 }
@@ -119,8 +113,8 @@ TEST(ShellCopy, RefusesWhatIsNoFileToFileOrNoFolderToCopyInto) {
     EXPECT_NE(errno, 0);
   }
   EXPECT_EQ(ReadFile(dir / "one.mp3"), "abc");
-  EXPECT_EQ(Names(dir / "dst"), std::set<std::string>{"folder.mp3"});
-  EXPECT_EQ(Names(dir / "dst/folder.mp3"), std::set<std::string>{"inside"});
+  EXPECT_EQ(FolderNames(dir / "dst"), std::set<std::string>{"folder.mp3"});
+  EXPECT_EQ(FolderNames(dir / "dst/folder.mp3"), std::set<std::string>{"inside"});
 }
 
 TEST(ShellCopy, AFullDiskLeavesTheOldFileAndNoPartialCopy) {
@@ -135,7 +129,7 @@ TEST(ShellCopy, AFullDiskLeavesTheOldFileAndNoPartialCopy) {
   EXPECT_FALSE(platform::ShellCopy(dir / "one.mp3", dir / "fs"));
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(ReadFile(dir / "fs/one.mp3"), "old");
-  EXPECT_EQ(Names(dir / "fs"), std::set<std::string>{"one.mp3"});
+  EXPECT_EQ(FolderNames(dir / "fs"), std::set<std::string>{"one.mp3"});
 }
 
 TEST(ShellCopy, ExtractFileNameTakesThePartAfterTheLastSlash) {

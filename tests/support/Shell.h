@@ -49,6 +49,12 @@ inline Lines RunCommand(const std::string& command) {
   return lines;
 }
 
+// Whether the interpreter `python` can import mutagen, the independent tagger the tests read and
+// write with.
+inline bool HaveMutagen(const std::string& python) {
+  return system((python + " -c 'import mutagen' 2>/dev/null").c_str()) == 0;
+}
+
 // Bytes as lower-case hexadecimal digits.
 inline std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";

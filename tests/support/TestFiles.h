@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -51,5 +52,13 @@ inline std::string ReadFile(const std::string& name) {
 }
 
 inline bool IsRoot() { return geteuid() == 0; }
+
+// The names of the entries of `folder`, in order.
+inline std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
 
 }  // namespace testing_support

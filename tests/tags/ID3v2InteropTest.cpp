@@ -25,10 +25,6 @@ using namespace std::string_literals;
 
 namespace {
 
-bool HaveMutagen() {
-  return system((std::string(TESSALINE_PYTHON) + " -c 'import mutagen' 2>/dev/null").c_str()) == 0;
-}
-
 std::string Mutagen() {
   return std::string(TESSALINE_PYTHON) + " " + TESSALINE_TAGS_TEST_DIR + "/id3v2_mutagen.py";
 }
@@ -39,8 +35,9 @@ const char* const kTagLib = TESSALINE_TAGLIB_TOOL;
 const char* const kTagLib = nullptr;
 #endif
 
-#define REQUIRE_MUTAGEN() \
-  if (!HaveMutagen()) GTEST_SKIP() << "python3-mutagen is not installed for " TESSALINE_PYTHON
+#define REQUIRE_MUTAGEN()                              \
+  if (!testing_support::HaveMutagen(TESSALINE_PYTHON)) \
+  GTEST_SKIP() << "python3-mutagen is not installed for " TESSALINE_PYTHON
 #define REQUIRE_TAGLIB() \
   if (!kTagLib) GTEST_SKIP() << "built without TagLib (libtag1-dev)"
 

@@ -28,10 +28,6 @@ using namespace std::string_literals;
 
 namespace {
 
-bool HaveMutagen() {
-  return system((std::string(TESSALINE_PYTHON) + " -c 'import mutagen' 2>/dev/null").c_str()) == 0;
-}
-
 Lines MutagenRead(const std::string& name) {
   return RunCommand(std::string(TESSALINE_PYTHON) + " " + TESSALINE_TAGS_TEST_DIR +
                     "/id3v2_mutagen.py read " + Quote(name));
@@ -75,7 +71,8 @@ const std::string kArtist = Text("Artist");
 // the fields mutagen shows, a new artist leaves every other frame as mutagen saw it in a plain tag
 // of that version, and a removal leaves the audio.
 TEST(ID3v2Layouts, ReadEditAndStripAsMutagenDoes) {
-  if (!HaveMutagen()) GTEST_SKIP() << "python3-mutagen is not installed for " TESSALINE_PYTHON;
+  if (!testing_support::HaveMutagen(TESSALINE_PYTHON))
+    GTEST_SKIP() << "python3-mutagen is not installed for " TESSALINE_PYTHON;
   auto frames = [](int version) {
     return Frame(version, "TIT2", kTitle) + Frame(version, "TPE1", kArtist) +
            Frame(version, "APIC", Picture());
