@@ -6,6 +6,7 @@
 
 #include "platform/File.h"
 #include "platform/Text.h"
+#include "tags/ID3v2Convert.h"
 #include "tags/ID3v2Frame.h"
 #include "tags/ID3v2Layout.h"
 #include "tags/ID3v2Rewrite.h"
@@ -115,10 +116,11 @@ void ReadTagFields(const TagBytes& tag, int version, std::int64_t end, TID3v2& f
 
 // --- Saving -------------------------------------------------------------------------------------
 
-// Whether a save edits the frames of a present tag with this header where they are: versions 2.3
-// and 2.4 without header flags. Any other tag is replaced by a version 2.3 tag.
+// Whether a save edits the frames of a present tag with this header where they are: versions 2.2
+// (into a 2.3 tag), 2.3 and 2.4 without header flags. Any other tag is replaced by a version 2.3
+// tag of the fields.
 bool EditsFrames(const TagHeader& header) {
-  return header.Flags == 0 && (header.Major == 3 || header.Major == 4);
+  return header.Flags == 0 && header.Major >= 2 && header.Major <= 4;
 }
 
 // Appends the frame of `frames` for a tag of `version` (3 or 4), flags 0, holding `text`.
@@ -152,19 +154,23 @@ std::optional<Field> FieldReplacing(int version, const FrameHeader& h, std::stri
   return std::nullopt;
 }
 
-// Appends the frames of the whole tag `present` (versions 2.3 or 2.4, no header flags) with the
-// frames of each changed field replaced: the new frame, if its text is not empty, in the place of
-// the first one, the others gone (FieldReplacing tells which); a new frame of a field the tag had
-// none of goes first, so that a scan finds it in the first read even behind a large picture. Every
-// other frame is carried byte for byte, but for a 2.4 frame's size written as 7-bit groups and its
-// unsynchronisation and length indicator undone (id3v2::AppendPlainFrame). Padding is not carried.
-void AppendEditedFrames(std::string_view present, const Changes& changed,
-                        const std::array<const std::string*, id3v2::kFieldCount>& texts,
-                        std::string& out) {
+// Appends the frames of the whole tag `present` (versions 2.2, 2.3 or 2.4, no header flags) with
+// the frames of each changed field replaced: the new frame, if its text is not empty, in the place
+// of the first one, the others gone (FieldReplacing tells which); a new frame of a field the tag
+// had none of goes first, so that a scan finds it in the first read even behind a large picture.
+// Every other frame is carried byte for byte, but for a 2.4 frame's size written as 7-bit groups
+// and its unsynchronisation and length indicator undone (id3v2::AppendPlainFrame), and a 2.2 frame
+// made a 2.3 one (id3v2::AppendFrameAs23; the frames of a 2.2 tag are written as 2.3 frames).
+// Padding is not carried. Returns the number of 2.2 frames dropped for want of a 2.3 counterpart.
+int AppendEditedFrames(std::string_view present, const Changes& changed,
+                       const std::array<const std::string*, id3v2::kFieldCount>& texts,
+                       std::string& out) {
   TagHeader header;
   header.Parse(present.data());
   const int version = header.Major;
+  const int outVersion = version == 2 ? 3 : version;
   const std::size_t headerSize = FrameHeader::SizeIn(version);
+  int dropped = 0;
   const TagBytes tag{reinterpret_cast<const unsigned char*>(present.data()),
                      static_cast<std::int64_t>(present.size()), nullptr};
   Changes placed{};
@@ -177,10 +183,12 @@ void AppendEditedFrames(std::string_view present, const Changes& changed,
     if (field && changed[Index(*field)]) {
       const std::size_t f = Index(*field);
       if (!placed[f] && !texts[f]->empty())
-        AppendFrame(walked, id3v2::kFrameTable[f], version, *texts[f]);
+        AppendFrame(walked, id3v2::kFrameTable[f], outVersion, *texts[f]);
       placed[f] = true;
     } else if (version == 4) {
       id3v2::AppendPlainFrame(walked, h, frame, false);
+    } else if (version == 2) {
+      if (!id3v2::AppendFrameAs23(walked, h, frame.substr(headerSize))) ++dropped;
     } else {
       walked.append(frame);
     }
@@ -188,9 +196,10 @@ void AppendEditedFrames(std::string_view present, const Changes& changed,
   for (const id3v2::FieldFrames& frames : id3v2::kFrameTable) {
     const std::size_t f = Index(frames.field);
     if (changed[f] && !placed[f] && !texts[f]->empty())
-      AppendFrame(out, frames, version, *texts[f]);
+      AppendFrame(out, frames, outVersion, *texts[f]);
   }
   out.append(walked);
+  return dropped;
 }
 
 }  // namespace
@@ -272,7 +281,8 @@ bool TID3v2::LoadTag(const File& file) {
   return true;
 }
 
-bool TID3v2::RenderTag(std::string_view present, std::string& out) const {
+bool TID3v2::RenderTag(std::string_view present, std::string& out, int* dropped) const {
+  if (dropped) *dropped = 0;
   TagHeader header;
   const bool hasTag = present.size() >= kHeaderSize && header.Parse(present.data());
   present = present.substr(0, hasTag ? std::max<std::int64_t>(header.Length(), 0) : 0);
@@ -310,10 +320,14 @@ bool TID3v2::RenderTag(std::string_view present, std::string& out) const {
   out.resize(kHeaderSize);  // the header, once the frames' size is known
   TagHeader newHeader;
   if (frames.size() >= kHeaderSize && EditsFrames(header)) {
-    newHeader.Major = header.Major;
-    newHeader.Revision = header.Revision;
-    out.reserve(frames.size() + 64);
-    AppendEditedFrames(frames, changed, texts, out);
+    if (header.Major != 2) {
+      newHeader.Major = header.Major;
+      newHeader.Revision = header.Revision;
+    }
+    // A 2.2 tag grows by 4 bytes a frame header, and a picture by its MIME type.
+    out.reserve(frames.size() + (header.Major == 2 ? frames.size() / 8 : 0) + 64);
+    const int lost = AppendEditedFrames(frames, changed, texts, out);
+    if (dropped) *dropped = lost;
   } else {
     // A version 2.3 tag of the non-empty fields in table order.
     for (const id3v2::FieldFrames& frames : id3v2::kFrameTable)
@@ -333,7 +347,9 @@ bool TID3v2::SaveTag(const std::string& name) {
   present.file.Open(name, File::Mode::Read);
   std::string_view presentTag;
   std::string tag;
-  if (!id3v2::ReadPresentTag(present, presentTag) || !RenderTag(presentTag, tag)) return false;
+  DroppedFrames = 0;
+  if (!id3v2::ReadPresentTag(present, presentTag) || !RenderTag(presentTag, tag, &DroppedFrames))
+    return false;
   return id3v2::RewriteFile(name, &tag, &present);
 }
 

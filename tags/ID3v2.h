@@ -7,7 +7,8 @@
 // tags/ID3v2Rewrite.h. A load reads the seven fields from tags of versions 2.2, 2.3 and 2.4. A
 // save compares each field with what the present tag holds, both seen through the rules of a load
 // (RenderTag), and writes the frames of the fields that differ only: a tag of version 2.3 or 2.4
-// keeps its version and every other frame as it is. Every change goes through a temporary file
+// keeps its version and every other frame as it is; a 2.2 tag becomes a 2.3 tag of its frames
+// under their 2.3 ids (tags/ID3v2Convert.h). Every change goes through a temporary file
 // beside the file that replaces it in one rename, so a failure at any point leaves the file as
 // it was.
 //
@@ -34,6 +35,11 @@ class TID3v2 {
   std::string Title, Artist, Album;
   std::uint8_t Track;  // 0 = none
   std::string Year, Genre, Comment;
+
+  // Set by SaveTag: the frames of a 2.2 tag the save left out because 2.3 has no frame for them
+  // (the encrypted meta frame CRM, ids 2.2 does not know); 0 when none were. The codec has no
+  // other way to report them, so a caller that cares reads this after a save.
+  int DroppedFrames = 0;
 
   TID3v2();
 
@@ -81,11 +87,12 @@ class TID3v2 {
   // Else, for a tag of version 2.3 or 2.4 (one with header flags as id3v2::NormaliseTag makes it:
   // no extended header, no unsynchronisation, the header flags 0), the same tag with the frames of
   // each differing field replaced (by nothing when the field is empty) and every other frame as it
-  // was (a 2.4 frame as id3v2::AppendPlainFrame carries it); for anything else a version 2.3 tag
-  // of a frame for each non-empty field. A written frame
-  // holds ISO-8859-1 when it can, else UTF-16 (2.3) or UTF-8 (2.4). No padding. False when the
-  // tag would be too large for its size field.
-  bool RenderTag(std::string_view present, std::string& out) const;
+  // was (a 2.4 frame as id3v2::AppendPlainFrame carries it); for a 2.2 tag the same as a 2.3 tag,
+  // each other frame as id3v2::AppendFrameAs23 makes it, those it cannot counted in `dropped`
+  // (when given; else 0); for anything else a version 2.3 tag of a frame for each non-empty
+  // field. A written frame holds ISO-8859-1 when it can, else UTF-16 (2.3) or UTF-8 (2.4). No
+  // padding. False when the tag would be too large for its size field.
+  bool RenderTag(std::string_view present, std::string& out, int* dropped = nullptr) const;
   // Writes `name` anew: `newTag` (none when null), then everything after the present tag. With no
   // new tag and no present tag, false. When the new tag equals the bytes it would replace,
   // nothing is written.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -180,6 +181,56 @@ TEST(ID3v2Interop, PictureAndDescribedCommentSurviveASave) {
       }
     }
   }
+}
+
+// A 2.2 tag as a player of the 2000s wrote it, its album edited: mutagen reads every other frame
+// of the saved 2.3 tag as it read the 2.2 one, under its 2.3 id, the picture with a MIME type.
+TEST(ID3v2Interop, A22TagKeepsEveryFrameWhenAFieldChanges) {
+  REQUIRE_MUTAGEN();
+  using id3test::Frame;
+  using id3test::Text;
+  std::string picture = "\xFF\xD8\xFF\xE0"s;
+  for (int i = 0; i < 3000; ++i) picture.push_back(static_cast<char>(i * 7));
+  const std::string tag22 = id3test::Tag(
+      2, Frame(2, "TT2", Text("Title")) + Frame(2, "TP1", Text("Artist")) +
+             Frame(2, "TP2", Text("Album Artist")) + Frame(2, "TAL", Text("Old Album")) +
+             Frame(2, "TRK", Text("3/9")) + Frame(2, "TPA", Text("1/2")) +
+             Frame(2, "TCM", Text("Composer")) +
+             Frame(2, "COM", id3test::Comm("iTunNORM", " 0000031A 00000301")) +
+             Frame(2, "TXX", "\0iTunSMPB\0 00000000 00000210"s) +
+             Frame(2, "ULT", "\0eng\0Some lyrics"s) + Frame(2, "PIC", "\0JPG\x03\0"s + picture));
+  TempDir dir;
+  const std::string name = dir / "a.mp3";
+  WriteFile(name, tag22 + Audio());
+  const Lines before = RunCommand(Mutagen() + " read " + Quote(name));
+  ASSERT_EQ(before.size(), 12u) << Join(before);
+
+  TID3v2 tag;
+  ASSERT_TRUE(tag.LoadTag(name));
+  EXPECT_EQ(tag.Track, 3);
+  tag.SetAlbum("New Album");
+  ASSERT_TRUE(tag.SaveTag(name));
+  EXPECT_EQ(tag.DroppedFrames, 0);
+
+  const std::map<std::string, std::string> ids = {{"TT2", "TIT2"}, {"TP1", "TPE1"}, {"TP2", "TPE2"},
+                                                  {"TAL", "TALB"}, {"TRK", "TRCK"}, {"TPA", "TPOS"},
+                                                  {"TCM", "TCOM"}};
+  Lines expected;
+  for (const std::string& line : before) {
+    const std::size_t tab = line.find('\t');
+    const auto id = ids.find(line.substr(0, tab));
+    std::string now = id == ids.end() ? line : id->second + line.substr(tab);
+    if (now == "version\t2") now = "version\t3";
+    if (now == "TALB\tOld Album") now = "TALB\tNew Album";
+    if (now.rfind("APIC\tJPG\t", 0) == 0) now = "APIC\timage/jpeg" + now.substr(8);
+    expected.push_back(now);
+  }
+  EXPECT_EQ(RunCommand(Mutagen() + " read " + Quote(name)), expected);
+  const std::string after = ReadFile(name);
+  ASSERT_TRUE(tag.LoadTag(name));
+  EXPECT_EQ(tag.MajorVersion, 3);
+  EXPECT_EQ(tag.Album, "New Album");
+  EXPECT_TRUE(after.substr(static_cast<size_t>(tag.TagLength)) == Audio());
 }
 
 // Text of many scripts in every layout a tag holds it in: read exact, then, with the album edited,

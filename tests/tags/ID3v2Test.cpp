@@ -172,8 +172,10 @@ TEST(ID3v2Save, RenderTagChangesTheFramesOfTheFieldsThatDifferOnly) {
        Tag(4, Frame(4, "TDRC", Text("2001")) + txxx4 + Frame(4, "TIT2", Text("New")) +
                   Frame(4, "COMM", Comm("", "c")))},
       {"2.3 with header flags: a 2.3 tag of the fields", Tag(3, txxx3, 0x40), fresh},
-      {"2.2: a 2.3 tag of the fields", Tag(2, Frame(2, "TT2", Text("New")) + Frame(2, "TXX", user)),
-       fresh},
+      {"2.2: a 2.3 tag of its frames, the new ones first",
+       Tag(2, Frame(2, "TT2", Text("New")) + Frame(2, "TXX", user)),
+       Tag(3, Frame3("TYER", Text("2001")) + Frame3("COMM", Comm("", "c")) +
+                  Frame3("TIT2", Text("New")) + txxx3)},
       {"nothing differs: the tag as it is, padding and all", same, same},
       {"nothing differs in a 2.2 tag either",
        Tag(2, Frame(2, "TYE", Text("2001")) + Frame(2, "TT2", Text("New")) +
@@ -186,6 +188,47 @@ TEST(ID3v2Save, RenderTagChangesTheFramesOfTheFieldsThatDifferOnly) {
     ASSERT_TRUE(tag.RenderTag(c.present, out)) << c.what;
     EXPECT_EQ(out, c.out) << c.what;
   }
+}
+
+// A 2.2 tag with a changed field: each other frame under its 2.3 id, the picture's image format
+// made a MIME type; a frame 2.3 has nothing for is left out and counted.
+TEST(ID3v2Save, A22TagBecomesA23TagOfItsFrames) {
+  struct {
+    std::string v22, v23;  // the frame after the title, before and after the save
+    int dropped;
+  } cases[] = {
+      {Frame(2, "PIC", "\0JPG\x03d\0\xFF\xD8"s), Frame3("APIC", "\0image/jpeg\0\x03d\0\xFF\xD8"s),
+       0},
+      {Frame(2, "PIC", "\x01PNG\0\0\0x"s), Frame3("APIC", "\x01image/png\0\0\0\0x"s), 0},
+      {Frame(2, "PIC", "\0BmP\0\0"s), Frame3("APIC", "\0image/bmp\0\0\0"s), 0},
+      {Frame(2, "PIC", "\0JPG"s), "", 1},  // no picture type: not a picture
+      {Frame(2, "TS2", Text("Sort")), Frame3("TSO2", Text("Sort")), 0},
+      {Frame(2, "WXX", "\0d\0http://x"s), Frame3("WXXX", "\0d\0http://x"s), 0},
+      {Frame(2, "CNT", "\0\0\0\x07"s), Frame3("PCNT", "\0\0\0\x07"s), 0},
+      {Frame(2, "CRM", "owner\0what\0data"s), "", 1},
+      {Frame(2, "XYZ", "x") + Frame(2, "ZZZ", ""), "", 2},
+  };
+  for (const auto& c : cases) {
+    TID3v2 tag;
+    tag.SetTitle("New");
+    std::string out;
+    int dropped = -1;
+    ASSERT_TRUE(tag.RenderTag(Tag(2, Frame(2, "TT2", Text("Old")) + c.v22), out, &dropped));
+    EXPECT_EQ(out, Tag(3, Frame3("TIT2", Text("New")) + c.v23)) << c.v22;
+    EXPECT_EQ(dropped, c.dropped) << c.v22;
+  }
+  // SaveTag keeps the count; a save that drops nothing sets it back to 0.
+  TempDir dir;
+  WriteFile(dir / "a.mp3",
+            Tag(2, Frame(2, "CRM", "o\0\0") + Frame(2, "TT2", Text("Old"))) + Audio());
+  TID3v2 tag;
+  tag.SetTitle("New");
+  ASSERT_TRUE(tag.SaveTag(dir / "a.mp3"));
+  EXPECT_EQ(tag.DroppedFrames, 1);
+  ExpectFile(dir / "a.mp3", Tag(3, Frame3("TIT2", Text("New"))), Audio());
+  tag.SetTitle("Newer");
+  ASSERT_TRUE(tag.SaveTag(dir / "a.mp3"));
+  EXPECT_EQ(tag.DroppedFrames, 0);
 }
 
 // --- What LoadTag reads -----------------------------------------------------------------------
@@ -473,8 +516,10 @@ TEST(ID3v2Rewrite, ReplacesThePresentTagAndKeepsWhatFollows) {
        Tag(3, Frame3("TRCK", Text("3")) + Frame3("TIT2", Text("New")))},
       {"2.4 tag", Tag(4, Frame(4, "TIT2", Text("Old"))),
        Tag(4, Frame(4, "TRCK", Text("3")) + Frame(4, "TIT2", Text("New")))},
-      {"2.2 tag with a picture", Tag(2, Frame(2, "TT2", Text("Old")) + Frame(2, "PIC", "img")),
-       seven},
+      {"2.2 tag with a picture: a 2.3 tag of its frames",
+       Tag(2, Frame(2, "TT2", Text("Old")) + Frame(2, "PIC", "\0PNG\x03\0img"s)),
+       Tag(3, Frame3("TRCK", Text("3")) + Frame3("TIT2", Text("New")) +
+                  Frame3("APIC", "\0image/png\0\x03\0img"s))},
       {"unsynchronised 2.3 tag: its frames kept, the flag cleared",
        Tag(3, Frame3("PRIV", "x"), 0x80),
        Tag(3, Frame3("TIT2", Text("New")) + Frame3("TRCK", Text("3")) + Frame3("PRIV", "x"))},
