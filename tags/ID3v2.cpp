@@ -343,8 +343,10 @@ bool TID3v2::RenderTag(std::string_view present, std::string& out, int* dropped)
 bool TID3v2::SaveTag(const std::string& name) {
   // One open serves both steps: the present tag is read once, to compare the fields with and for
   // the frames to carry, and to tell whether the new tag changes anything.
+  // A file that cannot be read is not written either: a tag rendered without the present one
+  // would drop every frame it holds.
   id3v2::PresentFile present;
-  present.file.Open(name, File::Mode::Read);
+  if (!present.file.Open(name, File::Mode::Read)) return false;
   std::string_view presentTag;
   std::string tag;
   DroppedFrames = 0;

@@ -102,7 +102,6 @@ bool ReadPresentTag(PresentFile& present, std::string_view& tag) {
   tag = {};
   const File& file = present.file;
   std::string& start = present.start;
-  if (!file.IsOpen()) return true;
   start.resize(kFirstRead);
   const std::int64_t got = file.ReadAt(0, start.data(), start.size());
   start.resize(got > 0 ? static_cast<std::size_t>(got) : 0);

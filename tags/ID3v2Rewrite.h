@@ -30,8 +30,7 @@ struct PresentFile {
 
 // Reads the start of the file `present` has open: its first page, and on to the end of a present
 // tag of valid length. `tag` receives that whole tag, or nothing. False when there is such a tag
-// but it cannot be read. With no file open there is nothing to read: the rewrite tells whether
-// the file can be written at all.
+// but it cannot be read. The file must be open.
 bool ReadPresentTag(PresentFile& present, std::string_view& tag);
 
 // Writes `name` anew: `newTag` (none when null), then everything after the present tag (with no

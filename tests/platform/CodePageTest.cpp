@@ -1,7 +1,7 @@
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
+#include "Iconv.h"
 
 #include <string>
 
@@ -9,25 +9,6 @@ using platform::AnsiToUnicode;
 using platform::AnsiToUtf8;
 using platform::UnicodeToAnsi;
 using platform::Utf8ToAnsi;
-
-namespace {
-
-// glibc's own converter, an independent reading of the code page.
-std::string IconvToUtf8(const std::string& in) {
-  iconv_t cd = iconv_open("UTF-8", "CP1252");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "<no iconv>";
-  std::string out(in.size() * 4, '\0');
-  char* src = const_cast<char*>(in.data());
-  char* dst = out.data();
-  size_t inLeft = in.size(), outLeft = out.size();
-  size_t r = iconv(cd, &src, &inLeft, &dst, &outLeft);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1)) return "<unmapped>";
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-}  // namespace
 
 TEST(CodePage, EveryByteSurvivesUnicodeAndBack) {
   std::string all;
@@ -43,7 +24,7 @@ TEST(CodePage, AgreesWithIconvOnEveryAssignedByte) {
   for (int b = 0; b < 256; ++b) {
     if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) continue;
     std::string one(1, static_cast<char>(b));
-    EXPECT_EQ(AnsiToUtf8(one), IconvToUtf8(one)) << "byte " << b;
+    EXPECT_EQ(AnsiToUtf8(one), testing_support::Iconv(one, "UTF-8", "CP1252")) << "byte " << b;
   }
   // The unassigned bytes stand for the C1 controls of the same number.
   EXPECT_EQ(AnsiToUnicode(0x81), U'\u0081');

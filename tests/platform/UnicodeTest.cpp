@@ -1,7 +1,7 @@
 #include "platform/Unicode.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
+#include "Iconv.h"
 
 #include <string>
 #include <vector>
@@ -10,22 +10,9 @@
 
 using namespace std::string_literals;
 
-namespace {
+using testing_support::Iconv;
 
-// glibc's own converter, an independent reading of the encodings.
-std::string Iconv(const std::string& in, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "<no iconv>";
-  std::string out(in.size() * 4 + 4, '\0');
-  char* src = const_cast<char*>(in.data());
-  char* dst = out.data();
-  size_t inLeft = in.size(), outLeft = out.size();
-  size_t r = iconv(cd, &src, &inLeft, &dst, &outLeft);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1)) return "<unmapped>";
-  out.resize(out.size() - outLeft);
-  return out;
-}
+namespace {
 
 template <typename Append, typename... Args>
 std::string Appended(Append append, std::string_view in, Args... args) {

@@ -2,12 +2,11 @@
 // Builders of ID3v2 bytes for the tag tests, written from the tag layout independently of
 // tags/ID3v2.cpp.
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "Iconv.h"
 #include "TestFiles.h"
 
 namespace id3test {
@@ -45,17 +44,7 @@ inline std::string Frame3(std::string_view id, const std::string& body) {
 
 // UTF-8 text as UTF-16 little-endian, by glibc's converter (no byte-order mark).
 inline std::string Utf16Le(const std::string& utf8) {
-  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
-  std::string out(utf8.size() * 4 + 4, '\0');
-  char* src = const_cast<char*>(utf8.data());
-  char* dst = out.data();
-  size_t inLeft = utf8.size(), outLeft = out.size();
-  const bool ok = cd != reinterpret_cast<iconv_t>(-1) &&
-                  iconv(cd, &src, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1);
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  if (!ok) return "<iconv failed>";
-  out.resize(out.size() - outLeft);
-  return out;
+  return testing_support::Iconv(utf8, "UTF-16LE", "UTF-8");
 }
 
 // A text frame body: encoding byte, then the text bytes.
