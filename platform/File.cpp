@@ -90,6 +90,10 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool RenameFile(const std::string& from, const std::string& to) {
+  return Usable(from) && Usable(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 std::string RealPath(const std::string& name) {
   if (!Usable(name)) return {};
   char* resolved = ::realpath(name.c_str(), nullptr);
@@ -286,8 +290,8 @@ bool File::Truncate(std::int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, siz
 
 bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
-bool File::CopyFrom(const File& source, std::int64_t offset) {
-  std::int64_t end = source.Size();
+bool File::CopyFrom(const File& source, std::int64_t offset, std::int64_t end) {
+  if (end < 0) end = source.Size();
   std::int64_t out = Size();
   if (end < 0 || out < 0 || offset < 0) return false;
   loff_t in_pos = offset;

@@ -35,6 +35,8 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to);
 // folder of `to` so that the new name survives a crash.
 bool ReplaceFile(const std::string& from, const std::string& to);
 
+// rename(2) alone: the caller makes it durable (a flush of the file system, say).
+bool RenameFile(const std::string& from, const std::string& to);
 // The absolute name of the file `name` refers to, every symbolic link resolved (realpath(3));
 // empty on failure.
 std::string RealPath(const std::string& name);
@@ -124,9 +126,9 @@ class File {
   // Flushes the file's data to the disk.
   bool Sync();
 
-  // Copies the bytes of `source` from `offset` to its end onto the end of this file.
-  // copy_file_range where the file systems allow it, read and write otherwise.
-  bool CopyFrom(const File& source, std::int64_t offset);
+  // Copies the bytes of `source` from `offset` to `end` (to its end when -1) onto the end of
+  // this file. copy_file_range where the file systems allow it, read and write otherwise.
+  bool CopyFrom(const File& source, std::int64_t offset, std::int64_t end = -1);
 
   // Closes the file. False when the close reported an error (a delayed write error included).
   bool Close();

@@ -340,7 +340,7 @@ bool TID3v2::RenderTag(std::string_view present, std::string& out, int* dropped)
   return true;
 }
 
-bool TID3v2::SaveTag(const std::string& name) {
+bool TID3v2::PlanSave(const std::string& name, platform::TFileEdit& edit) {
   // One open serves both steps: the present tag is read once, to compare the fields with and for
   // the frames to carry, and to tell whether the new tag changes anything.
   // A file that cannot be read is not written either: a tag rendered without the present one
@@ -352,10 +352,22 @@ bool TID3v2::SaveTag(const std::string& name) {
   DroppedFrames = 0;
   if (!id3v2::ReadPresentTag(present, presentTag) || !RenderTag(presentTag, tag, &DroppedFrames))
     return false;
-  return id3v2::RewriteFile(name, &tag, &present);
+  return id3v2::PlanRewrite(name, &tag, &present, edit);
 }
 
-bool TID3v2::RemoveTag(const std::string& name) { return RewriteFile(name, nullptr); }
+bool TID3v2::PlanRemove(const std::string& name, platform::TFileEdit& edit) {
+  return id3v2::PlanRewrite(name, nullptr, nullptr, edit);
+}
+
+bool TID3v2::SaveTag(const std::string& name) {
+  platform::TFileEdit edit;
+  return PlanSave(name, edit) && platform::TEditWrite(edit).Run(platform::TSync::Now);
+}
+
+bool TID3v2::RemoveTag(const std::string& name) {
+  platform::TFileEdit edit;
+  return PlanRemove(name, edit) && platform::TEditWrite(edit).Run(platform::TSync::Now);
+}
 
 bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {
   return id3v2::RewriteFile(name, newTag, nullptr);

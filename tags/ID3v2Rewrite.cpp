@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/SaveFile.h"
+#include "tags/ID3v2Layout.h"
 
 using platform::File;
 
@@ -57,19 +58,25 @@ std::string_view StartOf(const Target& target, const PresentFile* present, std::
   return buffer;
 }
 
-// Replaces `target` by `tag` and the bytes of `source` after its first `skip`, through a
-// temporary file given the source's owner where allowed and its mode plus owner write.
-bool WriteThrough(const std::string& target, std::string_view tag, const File& source,
-                  std::int64_t skip) {
-  const int mode = source.Permissions();
-  if (mode < 0) return false;
-  platform::TSaveFile save(target);
-  save.Open();
-  save.Write(tag.data(), tag.size());
-  save.CopyFrom(source, skip);
-  save.SetOwnerOf(source);
-  save.SetPermissions(static_cast<unsigned>(mode) | 0200);
-  return save.Commit();
+// The padding a tag of `size` bytes is given when the file is written anew: at least 1 KiB, a
+// sixteenth of a larger tag, and the tag then ends on a whole KiB, so that the next edits of the
+// tag, a cover among them, fit in place.
+std::size_t PaddedSize(std::size_t size) {
+  const std::size_t padded = size + std::max<std::size_t>(1024, size / 16);
+  return (padded + 1023) / 1024 * 1024;
+}
+
+// Makes `tag` (a whole tag, header first, with no padding) `size` bytes long, the added bytes
+// zero, its header counting them. Not for a tag with a footer, which may have no padding.
+bool Pad(std::string& tag, std::size_t size) {
+  TagHeader header;
+  if (size <= tag.size() || !header.Parse(tag.data()) || (header.Flags & kTagFooter) != 0)
+    return false;
+  header.BodySize = static_cast<std::int64_t>(size) - kHeaderSize;
+  if (header.BodySize > kMaxSynchsafe) return false;
+  tag.resize(size, '\0');
+  header.Render(tag.data());
+  return true;
 }
 
 }  // namespace
@@ -122,16 +129,15 @@ bool ReadPresentTag(PresentFile& present, std::string_view& tag) {
   return true;
 }
 
-bool RewriteFile(const std::string& name, const std::string* newTag, const PresentFile* present) {
+bool PlanRewrite(const std::string& name, const std::string* newTag, const PresentFile* present,
+                 platform::TFileEdit& edit) {
+  edit = {};
   Target target;
   if (!FindTarget(name, present, target)) return false;
   const std::string_view tag = newTag ? std::string_view(*newTag) : std::string_view();
-  // The present header, and as many bytes as the new tag takes: a tag saved again unchanged is
-  // known without reading more.
-  std::string buffer;
-  const std::string_view start =
-      StartOf(target, present, std::max<std::size_t>(tag.size(), kHeaderSize), buffer);
   const std::int64_t fileSize = target.source->Size();
+  std::string buffer;
+  std::string_view start = StartOf(target, present, kHeaderSize, buffer);
   if (start.size() < kHeaderSize || fileSize < 0) return false;
   TagHeader header;
   const bool hasTag = header.Parse(start.data());
@@ -147,13 +153,30 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
                    : 0;
     }
   }
-
-  // Replacing bytes by the same bytes: leave the file alone.
-  if (static_cast<std::int64_t>(tag.size()) == skip) {
-    if (start.size() < tag.size()) return false;
-    if (start.substr(0, tag.size()) == tag) return true;
+  // The bytes the edit replaces: the present tags, padding and all.
+  start = StartOf(target, present, static_cast<std::size_t>(skip), buffer);
+  if (static_cast<std::int64_t>(start.size()) < skip) return false;
+  edit.name = target.name;
+  if (!platform::IdentityOf(*target.source, edit.before)) return false;
+  edit.old.assign(start.substr(0, static_cast<std::size_t>(skip)));
+  edit.replacement.assign(tag);
+  if (!newTag) return true;
+  // A tag that fits in the space of the present one goes in its place, padded to its length;
+  // one that does not (or a first tag) is given padding for the next edits.
+  if (tag.size() <= edit.old.size()) {
+    if (tag.size() == edit.old.size() || Pad(edit.replacement, edit.old.size())) {
+      edit.Narrow();
+      return true;
+    }
   }
-  return WriteThrough(target.name, tag, *target.source, skip);
+  Pad(edit.replacement, PaddedSize(tag.size()));
+  return true;
+}
+
+bool RewriteFile(const std::string& name, const std::string* newTag, const PresentFile* present) {
+  platform::TFileEdit edit;
+  return PlanRewrite(name, newTag, present, edit) &&
+         platform::TEditWrite(edit).Run(platform::TSync::Now);
 }
 
 }  // namespace id3v2

@@ -126,21 +126,31 @@ TEST_F(Faults, DiskFullDuringID3v2SavesLeavesEveryFileAsItWas) {
   Scan(fs);
   ASSERT_EQ(list_.FoundCount(), 2);
 
-  // Room for a part of one rewritten file only: each save runs out of space half way.
+  // Room for a part of one rewritten file only: each save of a title the tag has no room for
+  // runs out of space half way.
   FillUp(fs, 16 * 1024);
-  SetTitles("New");
+  const std::string longer = "A title longer than the tag has room for";
+  SetTitles(longer);
   commands_.Update({.ID3v1 = false, .ID3v2 = true});
   for (const std::string& f : files) EXPECT_EQ(ReadFile(f), before) << f;
   EXPECT_EQ(LeftoversUnder(fs), Names{});
   EXPECT_TRUE(ui_.messages.empty());
   EXPECT_EQ(Column(core::colTitle), (Names{"Old", "Old"}));
 
-  // With room again, the same command writes.
-  ASSERT_EQ(unlink((fs + "/filler").c_str()), 0);
+  // A title that fits goes in place and needs no room.
   SetTitles("New");
   commands_.Update({.ID3v1 = false, .ID3v2 = true});
   for (const std::string& f : files) {
     EXPECT_EQ(TitlesOf(f).v2, "New") << f;
+    EXPECT_EQ(AudioOf(ReadFile(f)), audio) << f;
+  }
+
+  // With room again, the longer title is written.
+  ASSERT_EQ(unlink((fs + "/filler").c_str()), 0);
+  SetTitles(longer);
+  commands_.Update({.ID3v1 = false, .ID3v2 = true});
+  for (const std::string& f : files) {
+    EXPECT_EQ(TitlesOf(f).v2, longer) << f;
     EXPECT_EQ(AudioOf(ReadFile(f)), audio) << f;
   }
   EXPECT_EQ(LeftoversUnder(fs), Names{});
