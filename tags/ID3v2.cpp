@@ -366,7 +366,8 @@ bool TID3v2::SaveTag(const std::string& name) {
 
 bool TID3v2::RemoveTag(const std::string& name) {
   platform::TFileEdit edit;
-  return PlanRemove(name, edit) && platform::TEditWrite(edit).Run(platform::TSync::Now);
+  return PlanRemove(name, edit) && !edit.name.empty() &&
+         platform::TEditWrite(edit).Run(platform::TSync::Now);
 }
 
 bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {

@@ -141,7 +141,7 @@ bool PlanRewrite(const std::string& name, const std::string* newTag, const Prese
   if (start.size() < kHeaderSize || fileSize < 0) return false;
   TagHeader header;
   const bool hasTag = header.Parse(start.data());
-  if (!newTag && !hasTag) return false;
+  if (!newTag && !hasTag) return true;  // nothing to remove: the edit names no file
   std::int64_t skip = hasTag ? LengthInFile(*target.source, fileSize, header) : 0;
   if (!newTag) {
     // A removal takes every tag that follows the first one back to back.
@@ -175,7 +175,7 @@ bool PlanRewrite(const std::string& name, const std::string* newTag, const Prese
 
 bool RewriteFile(const std::string& name, const std::string* newTag, const PresentFile* present) {
   platform::TFileEdit edit;
-  return PlanRewrite(name, newTag, present, edit) &&
+  return PlanRewrite(name, newTag, present, edit) && !edit.name.empty() &&
          platform::TEditWrite(edit).Run(platform::TSync::Now);
 }
 

@@ -45,8 +45,9 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
 // RewriteFile as a plan (carried out by platform::TEditWrite): `newTag` in place of the present
 // tag when it fits in that tag's length, padding and all (padded to it with zeros, the edit
 // narrowed to the bytes that differ); else the file written anew with `newTag` padded for later
-// edits (at least 1 KiB). A removal replaces the present tags by nothing. `edit` is empty when
-// nothing would change. Gives the file owner write permission, as the rewrite does.
+// edits (at least 1 KiB). A removal replaces the present tags by nothing; from a file that does
+// not begin with "ID3" it removes nothing: true, and `edit` empty and naming no file. `edit` is
+// empty when nothing would change. Gives the file owner write permission, as the rewrite does.
 bool PlanRewrite(const std::string& name, const std::string* newTag, const PresentFile* present,
                  platform::TFileEdit& edit);
 

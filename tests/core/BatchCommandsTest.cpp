@@ -214,7 +214,11 @@ TEST_F(BatchTest, UpdateLeavesFilesThatCannotBeWrittenIntact) {
   EXPECT_EQ(ReadFile(File("ro/locked.mp3")), before);
   EXPECT_EQ(list_.Cell(core::colTitle, RowOf("ro/locked.mp3")), "z");
   EXPECT_EQ(list_.Cell(core::colTitle, RowOf("b/8.mp3")), "Written");
-  EXPECT_TRUE(ui_.messages.empty());
+  // Reported once, by name and reason, though both passes failed on it.
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, "Update: 1 file was not written; it is as it was:\n" +
+                                      File("ro/locked.mp3") + ": Read-only file system");
+  EXPECT_EQ(ui_.messages[0].icon, core::TIcon::Error);
 }
 
 TEST_F(BatchTest, RemoveAsksThenStripsTheChosenTags) {

@@ -1,0 +1,119 @@
+#include "core/BatchWriter.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace core {
+
+namespace {
+
+// A queue is written when it holds this many edits or bytes (old and new regions together).
+constexpr std::size_t kMaxQueued = 4096;
+constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+
+// For crash tests: TESSALINE_CRASH_AT names a step ("journaled", "torn", "written", "synced",
+// "renamed") at which the process ends at once, as if killed.
+bool CrashAt(const char* step) {
+  static const char* const at = std::getenv("TESSALINE_CRASH_AT");
+  return at && std::strcmp(at, step) == 0;
+}
+
+void Crash(const char* step) {
+  if (CrashAt(step)) ::_exit(86);
+}
+
+// One file of each file system the edits touched.
+std::map<std::uint64_t, std::string> FileSystems(const std::vector<platform::TFileEdit>& edits,
+                                                 const std::vector<bool>& touched) {
+  std::map<std::uint64_t, std::string> systems;
+  for (std::size_t i = 0; i < edits.size(); ++i)
+    if (touched[i]) systems.emplace(edits[i].before.device, edits[i].name);
+  return systems;
+}
+
+void SyncAll(const std::map<std::uint64_t, std::string>& systems) {
+  for (const auto& [device, name] : systems) platform::SyncFileSystem(name);
+}
+
+}  // namespace
+
+std::string WhyNotWritten(int err) {
+  if (err == ESTALE) return "changed by another program since it was read";
+  return std::strerror(err);
+}
+
+TBatchWriter::TBatchWriter(std::string stateFolder) : folder_(std::move(stateFolder)) {}
+
+bool TBatchWriter::Begin() {
+  begun_ = journal_.Create(folder_);
+  if (!begun_) error_ = journal_.Error();
+  return begun_;
+}
+
+bool TBatchWriter::Add(platform::TFileEdit edit) {
+  if (edit.Empty()) return true;
+  queuedBytes_ += edit.old.size() + edit.replacement.size();
+  queue_.push_back(std::move(edit));
+  return queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes ? true : Flush();
+}
+
+bool TBatchWriter::Flush() {
+  std::vector<platform::TFileEdit> edits = std::exchange(queue_, {});
+  queuedBytes_ = 0;
+  if (edits.empty()) return begun_;
+  if (!begun_) return false;
+  std::vector<platform::TEditWrite> writes;
+  writes.reserve(edits.size());
+  for (const platform::TFileEdit& edit : edits) {
+    writes.emplace_back(edit);
+    journal_.Add(edit, writes.back().TemporaryName());
+  }
+  if (!journal_.Sync()) {
+    error_ = journal_.Error();
+    return false;
+  }
+  Crash("journaled");
+
+  std::vector<bool> written(edits.size(), false);
+  bool rewrites = false;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (CrashAt("torn") && edits[i].InPlace() && edits[i].replacement.size() > 1) {
+      // Half the region written, then the end: a write torn by a crash.
+      platform::TFileEdit half = edits[i];
+      half.replacement.resize(half.replacement.size() / 2);
+      half.old.resize(half.replacement.size());
+      platform::TEditWrite(half).Run(platform::TSync::Now);
+      ::_exit(86);
+    }
+    written[i] = writes[i].Run(platform::TSync::Later);
+    if (!written[i]) failures_.push_back({edits[i].name, WhyNotWritten(errno)});
+    rewrites |= written[i] && !edits[i].InPlace();
+  }
+  Crash("written");
+  const auto systems = FileSystems(edits, written);
+  SyncAll(systems);
+  Crash("synced");
+  if (rewrites) {
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+      if (written[i] && !edits[i].InPlace() && !writes[i].Finish())
+        failures_.push_back({edits[i].name, WhyNotWritten(errno)});
+    }
+    SyncAll(systems);
+  }
+  Crash("renamed");
+  return true;
+}
+
+bool TBatchWriter::End() {
+  const bool flushed = Flush();
+  if (begun_) journal_.Done();
+  begun_ = false;
+  return flushed;
+}
+
+}  // namespace core
