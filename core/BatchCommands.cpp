@@ -46,7 +46,8 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
   failures_.insert(failures_.end(), writer.Failures().begin(), writer.Failures().end());
   if (!going) {
     ui_.MessageBox(std::string(command) + " stopped: " + writer.Error() +
-                       ". The files not reached were not written.",
+                       (writer.Started() ? ". The files not reached were not written."
+                                         : ". No file was written."),
                    AppTitle, TButtons::OK, TIcon::Error);
   }
   ReportFailures(command);

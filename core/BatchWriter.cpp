@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace core {
@@ -17,10 +18,17 @@ constexpr std::size_t kMaxQueued = 4096;
 constexpr std::size_t kMaxQueuedBytes = 64u << 20;
 
 // For crash tests: TESSALINE_CRASH_AT names a step ("journaled", "torn", "written", "synced",
-// "renamed") at which the process ends at once, as if killed.
+// "renamed") at which the process ends at once, as if killed; "step#2" ends it the second time
+// the batch reaches that step (in the second pass, say).
 bool CrashAt(const char* step) {
   static const char* const at = std::getenv("TESSALINE_CRASH_AT");
-  return at && std::strcmp(at, step) == 0;
+  if (!at) return false;
+  const std::string_view wanted = at;
+  const std::size_t hash = wanted.find('#');
+  if (wanted.substr(0, hash) != step) return false;
+  static int reached = 0;
+  const int times = hash == std::string_view::npos ? 1 : std::atoi(at + hash + 1);
+  return ++reached == times;
 }
 
 void Crash(const char* step) {
@@ -78,11 +86,12 @@ bool TBatchWriter::Flush() {
     return false;
   }
   Crash("journaled");
+  started_ = true;
 
   std::vector<bool> written(edits.size(), false);
   bool rewrites = false;
   for (std::size_t i = 0; i < edits.size(); ++i) {
-    if (CrashAt("torn") && edits[i].InPlace() && edits[i].replacement.size() > 1) {
+    if (edits[i].InPlace() && edits[i].replacement.size() > 1 && CrashAt("torn")) {
       // Half the region written, then the end: a write torn by a crash.
       platform::TFileEdit half = edits[i];
       half.replacement.resize(half.replacement.size() / 2);

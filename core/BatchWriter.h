@@ -57,11 +57,14 @@ class TBatchWriter {
   const std::vector<TFileFailure>& Failures() const { return failures_; }
   // Why the batch stopped, when it did.
   const std::string& Error() const { return error_; }
+  // Whether any file was written (or tried) so far.
+  bool Started() const { return started_; }
 
  private:
   std::string folder_;
   TJournal journal_;
   bool begun_ = false;
+  bool started_ = false;
   std::vector<platform::TFileEdit> queue_;
   std::size_t queuedBytes_ = 0;
   std::vector<TFileFailure> failures_;

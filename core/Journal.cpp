@@ -171,6 +171,9 @@ std::pair<TRecovered::TState, std::string> Recover(const Entry& entry) {
   const auto newLength = static_cast<std::int64_t>(entry.newLength);
   const auto oldLength = static_cast<std::int64_t>(planned.old.size());
   const std::int64_t sizeAfter = planned.before.size - oldLength + newLength;
+  // The entry keeps the new bytes' length only, so TFileEdit::InPlace cannot tell.
+  const bool tail = planned.offset + oldLength == planned.before.size;
+  const bool inPlace = newLength == oldLength || tail;
   const std::string atOffset = ReadRegion(file, planned.offset, entry.newLength);
   const bool written = now.size == sizeAfter &&
                        static_cast<std::int64_t>(atOffset.size()) == newLength &&
@@ -180,7 +183,7 @@ std::pair<TRecovered::TState, std::string> Recover(const Entry& entry) {
         ReadRegion(file, planned.offset, planned.old.size()) == planned.old)
       return {TState::Untouched, {}};
     // Written in place part way: the same file, its size between the two.
-    const bool torn = planned.InPlace() && now.SameFile(planned.before) &&
+    const bool torn = inPlace && now.SameFile(planned.before) &&
                       now.size >= std::min(planned.before.size, sizeAfter) &&
                       now.size <= std::max(planned.before.size, sizeAfter);
     if (!torn) return {TState::Changed, {}};
@@ -192,11 +195,11 @@ std::pair<TRecovered::TState, std::string> Recover(const Entry& entry) {
   back.before = now;
   back.offset = planned.offset;
   back.replacement = planned.old;
-  const bool tail = planned.offset + oldLength == planned.before.size;
-  if (planned.InPlace() && tail)
-    back.old = ReadRegion(file, planned.offset,
-                          static_cast<std::uint64_t>(std::max<std::int64_t>(0, now.size - planned.offset)));
-  else if (planned.InPlace())
+  if (inPlace && tail)
+    back.old = ReadRegion(
+        file, planned.offset,
+        static_cast<std::uint64_t>(std::max<std::int64_t>(0, now.size - planned.offset)));
+  else if (inPlace)
     back.old = ReadRegion(file, planned.offset, planned.old.size());
   else
     back.old = atOffset;
@@ -301,7 +304,8 @@ std::vector<TRecovered> RecoverJournals(const std::string& folder) {
   std::vector<std::string> names;
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view name = e->d_name;
-    if (name.size() > kPrefix.size() + kSuffix.size() && name.substr(0, kPrefix.size()) == kPrefix &&
+    if (name.size() > kPrefix.size() + kSuffix.size() &&
+        name.substr(0, kPrefix.size()) == kPrefix &&
         name.substr(name.size() - kSuffix.size()) == kSuffix)
       names.push_back(folder + "/" + std::string(name));
   }

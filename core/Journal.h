@@ -61,7 +61,7 @@ class TJournal {
   std::string name_;
   int fd_ = -1;
   bool newFolder_ = false;
-  bool named_ = false;  // the journal's name is durable
+  bool named_ = false;   // the journal's name is durable
   std::string pending_;  // records not yet written
   std::string error_;
 };
