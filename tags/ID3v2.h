@@ -104,8 +104,9 @@ class TID3v2 {
   // field. A written frame holds ISO-8859-1 when it can, else UTF-16 (2.3) or UTF-8 (2.4). No
   // padding. False when the tag would be too large for its size field.
   bool RenderTag(std::string_view present, std::string& out, int* dropped = nullptr) const;
-  // Writes `name` anew: `newTag` (none when null), then everything after the present tag. With no
-  // new tag and no present tag, false. When the new tag equals the bytes it would replace,
-  // nothing is written.
+  // Writes `name` anew: `newTag` (none when null), then everything after the present tag (with no
+  // new tag, as RemoveTag: after the tags back to back, without an appended tag). With no new
+  // tag, no present tag and no appended tag, false. When the new tag equals the bytes it would
+  // replace, nothing is written.
   static bool RewriteFile(const std::string& name, const std::string* newTag);
 };
