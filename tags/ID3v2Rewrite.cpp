@@ -143,7 +143,6 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
   TagHeader header;
   const bool hasTag = header.Parse(start.data());
   std::int64_t skip = hasTag ? LengthInFile(*target.source, fileSize, header) : 0;
-  AppendedTag appended;
   if (!newTag) {
     // A removal takes every tag that follows the first one back to back, and an appended tag.
     unsigned char next[kHeaderSize];
@@ -153,7 +152,7 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
                    ? LengthInFile(*target.source, fileSize, more, skip)
                    : 0;
     }
-    appended = FindAppendedTag(*target.source, fileSize, skip);
+    const AppendedTag appended = FindAppendedTag(*target.source, fileSize, skip);
     if (!hasTag && appended.length == 0) return false;
     if (appended.length != 0) return WriteThrough(target.name, {}, *target.source, skip, appended);
   }
