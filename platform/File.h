@@ -124,9 +124,9 @@ class File {
   // Flushes the file's data to the disk.
   bool Sync();
 
-  // Copies the bytes of `source` from `offset` to its end onto the end of this file.
+  // Copies the bytes of `source` from `offset` to `end` (-1: its end) onto the end of this file.
   // copy_file_range where the file systems allow it, read and write otherwise.
-  bool CopyFrom(const File& source, std::int64_t offset);
+  bool CopyFrom(const File& source, std::int64_t offset, std::int64_t end = -1);
 
   // Closes the file. False when the close reported an error (a delayed write error included).
   bool Close();

@@ -60,8 +60,8 @@ bool TSaveFile::Write(const void* data, std::size_t count) {
   return Ready() && Check(file_.Append(data, count));
 }
 
-bool TSaveFile::CopyFrom(const File& source, std::int64_t offset) {
-  return Ready() && Check(file_.CopyFrom(source, offset));
+bool TSaveFile::CopyFrom(const File& source, std::int64_t offset, std::int64_t end) {
+  return Ready() && Check(file_.CopyFrom(source, offset, end));
 }
 
 bool TSaveFile::SetOwnerOf(const File& source) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/SaveFile.h"
+#include "tags/ID3v2Appended.h"
 
 using platform::File;
 
@@ -57,15 +58,21 @@ std::string_view StartOf(const Target& target, const PresentFile* present, std::
   return buffer;
 }
 
-// Replaces `target` by `tag` and the bytes of `source` after its first `skip`, through a
-// temporary file given the source's owner where allowed and its mode plus owner write.
+// Replaces `target` by `tag` and the bytes of `source` after its first `skip`, with the bytes of
+// `cut` (when it has any) replaced by `inCut`, through a temporary file given the source's owner
+// where allowed and its mode plus owner write.
 bool WriteThrough(const std::string& target, std::string_view tag, const File& source,
-                  std::int64_t skip) {
+                  std::int64_t skip, const AppendedTag& cut = {}, std::string_view inCut = {}) {
   const int mode = source.Permissions();
   if (mode < 0) return false;
   platform::TSaveFile save(target);
   save.Open();
   save.Write(tag.data(), tag.size());
+  if (cut.length != 0) {
+    save.CopyFrom(source, skip, cut.offset);
+    save.Write(inCut.data(), inCut.size());
+    skip = cut.offset + cut.length;
+  }
   save.CopyFrom(source, skip);
   save.SetOwnerOf(source);
   save.SetPermissions(static_cast<unsigned>(mode) | 0200);
@@ -135,10 +142,9 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
   if (start.size() < kHeaderSize || fileSize < 0) return false;
   TagHeader header;
   const bool hasTag = header.Parse(start.data());
-  if (!newTag && !hasTag) return false;
   std::int64_t skip = hasTag ? LengthInFile(*target.source, fileSize, header) : 0;
   if (!newTag) {
-    // A removal takes every tag that follows the first one back to back.
+    // A removal takes every tag that follows the first one back to back, and an appended tag.
     unsigned char next[kHeaderSize];
     TagHeader more;
     for (std::int64_t length = skip; length > 0; skip += length) {
@@ -146,6 +152,9 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
                    ? LengthInFile(*target.source, fileSize, more, skip)
                    : 0;
     }
+    const AppendedTag appended = FindAppendedTag(*target.source, fileSize, skip);
+    if (!hasTag && appended.length == 0) return false;
+    if (appended.length != 0) return WriteThrough(target.name, {}, *target.source, skip, appended);
   }
 
   // Replacing bytes by the same bytes: leave the file alone.
@@ -154,6 +163,18 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
     if (start.substr(0, tag.size()) == tag) return true;
   }
   return WriteThrough(target.name, tag, *target.source, skip);
+}
+
+bool RewriteAppended(const std::string& name, std::string_view newTag, std::string_view old,
+                     const PresentFile& present, const AppendedTag& at) {
+  Target target;
+  if (!FindTarget(name, &present, target)) return false;
+  if (newTag == old) return true;
+  // A link resolved anew may stand for another file now: its tag is found again.
+  const AppendedTag cut =
+      target.source == &present.file ? at : FindAppendedTag(*target.source, target.source->Size());
+  if (cut.length != at.length || cut.offset != at.offset) return false;
+  return WriteThrough(target.name, {}, *target.source, 0, cut, newTag);
 }
 
 }  // namespace id3v2

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/File.h"
+#include "tags/ID3v2Appended.h"
 #include "tags/ID3v2Frame.h"
 
 namespace id3v2 {
@@ -34,11 +35,17 @@ struct PresentFile {
 bool ReadPresentTag(PresentFile& present, std::string_view& tag);
 
 // Writes `name` anew: `newTag` (none when null), then everything after the present tag (with no
-// new tag, after every tag that follows it back to back). With no
-// new tag and no present tag, false. When the new tag equals the bytes it would replace, nothing
-// is written, but the file is given owner write permission as by any save. `present`, when given,
-// is a save's own open of `name` after ReadPresentTag; a symbolic link is followed and stays a
-// link.
+// new tag, after every tag that follows it back to back, and without an appended tag after
+// them, id3v2::FindAppendedTag). With no new tag, no present tag and no appended tag, false. When
+// the new tag equals the bytes it would replace, nothing is written, but the file is given owner
+// write permission as by any save. `present`, when given, is a save's own open of `name` after
+// ReadPresentTag; a symbolic link is followed and stays a link.
 bool RewriteFile(const std::string& name, const std::string* newTag, const PresentFile* present);
+
+// Writes `name` anew with `newTag` in place of the appended tag `at`, whose bytes are `old`, every
+// other byte as it was. When the two are equal, nothing is written, but the file is given owner
+// write permission as by any save. `present` is a save's own open of `name`.
+bool RewriteAppended(const std::string& name, std::string_view newTag, std::string_view old,
+                     const PresentFile& present, const AppendedTag& at);
 
 }  // namespace id3v2

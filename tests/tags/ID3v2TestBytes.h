@@ -66,4 +66,11 @@ inline std::string Tag(int version, const std::string& frames, std::uint8_t flag
   return Header(version, static_cast<std::uint32_t>(frames.size()), flags) + frames;
 }
 
+// A whole 2.4 tag around `frames` with a footer: header flag 0x10 (and `flags`), and after the
+// frames "3DI" and the header's other seven bytes.
+inline std::string FooterTag(const std::string& frames, std::uint8_t flags = 0) {
+  const std::string header = Header(4, static_cast<std::uint32_t>(frames.size()), flags | 0x10);
+  return header + frames + "3DI" + header.substr(3);
+}
+
 }  // namespace id3test
