@@ -56,18 +56,28 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
 bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
   const TProgressBar bar = work == TWork::Save ? TProgressBar::Update : TProgressBar::Remove;
   const std::int32_t n = list_.FoundCount();
+  // A file with ID3v2 tags at its start and one appended at its end loses the appended one in a
+  // second round, planned once the first is written.
+  std::vector<std::string> again;
   for (std::int32_t r = 1; r <= n; ++r) {
     const std::string file = list_.FileOfRow(r);
     const bool exists = platform::FileExists(file);
     if (exists) {
       platform::TFileEdit edit;
-      if (!Plan(work, tag, file, r, edit))
+      if (!Plan(work, tag, file, r, edit)) {
         failures_.push_back({file, WhyNotWritten(errno)});
-      else if (!writer.Add(std::move(edit)))
-        return false;
+      } else {
+        if (work == TWork::Strip && tag == TTag::ID3v2 && !edit.Empty()) again.push_back(file);
+        if (!writer.Add(std::move(edit))) return false;
+      }
     }
     // Update's bar counts the files it wrote to, Remove's every row.
     if (exists || work == TWork::Strip) ui_.SetProgress(bar, ProgressValue(r, n));
+  }
+  if (!writer.Flush()) return false;
+  for (const std::string& file : again) {
+    platform::TFileEdit edit;
+    if (TID3v2::PlanRemove(file, edit) && !writer.Add(std::move(edit))) return false;
   }
   return writer.Flush();
 }

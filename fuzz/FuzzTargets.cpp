@@ -14,6 +14,8 @@
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 
+using namespace std::string_literals;
+
 namespace fuzz {
 namespace {
 
@@ -81,7 +83,39 @@ bool SameFieldsV2(const TID3v2& a, const TID3v2& b) {
 }
 
 bool AtDefaultsV2(const TID3v2& t) {
-  return !t.TagFound && t.MajorVersion == 0 && t.TagLength == 0 && SameFieldsV2(t, TID3v2());
+  return !t.TagFound && t.MajorVersion == 0 && t.TagLength == 0 && t.TagOffset == 0 &&
+         SameFieldsV2(t, TID3v2());
+}
+
+// Where a tag appended at the end of `bytes` lies, from the layout alone: a footer "3DI" of
+// version 4 with the footer flag ends the file or, when the last 128 bytes begin "TAG", ends where
+// they begin; the header its size points to says "ID3" and repeats the footer's seven other
+// bytes. Length 0 when there is none.
+struct Span {
+  std::size_t offset = 0, length = 0;
+};
+Span AppendedIn(std::string_view bytes) {
+  std::size_t end = bytes.size();
+  if (end >= 128 && bytes.substr(end - 128, 3) == "TAG") end -= 128;
+  if (end < 10) return {};
+  const std::string_view footer = bytes.substr(end - 10, 10);
+  if (footer.substr(0, 3) != "3DI" || footer[3] != 4 || (footer[5] & 0x10) == 0) return {};
+  std::size_t size = 0;
+  for (std::size_t i = 6; i < 10; ++i) {
+    const auto c = static_cast<unsigned char>(footer[i]);
+    if (c & 0x80) return {};
+    size = size << 7 | c;
+  }
+  if (size + 20 > end) return {};
+  const std::size_t offset = end - (size + 20);
+  if (bytes.substr(offset, 3) != "ID3" || bytes.substr(offset + 3, 7) != footer.substr(3))
+    return {};
+  return {offset, size + 20};
+}
+
+// `bytes` without the bytes of `span`.
+std::string Without(std::string_view bytes, Span span) {
+  return std::string(bytes.substr(0, span.offset)).append(bytes.substr(span.offset + span.length));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,6 +198,45 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
+// The rest of CheckID3v2 for a file whose only tag is the appended one `appended` of `input`,
+// after a save of the fields `expected` that wrote `saved`: the tag replaced where it lay, by a
+// 2.4 tag with its footer, every other byte (`rest`) kept.
+std::string CheckSavedAppended(std::string_view input, Span appended, const std::string& saved,
+                               const std::string& rest, const TID3v2& expected, TID3v2& tag,
+                               const std::string& name, const std::string& folder) {
+  const std::string_view before = input.substr(0, appended.offset);
+  const std::string_view after = input.substr(appended.offset + appended.length);
+  if (saved.size() < before.size() + after.size() + 20 || !saved.starts_with(before) ||
+      !saved.ends_with(after))
+    return "SaveTag did not keep the bytes around the appended tag";
+  const std::string newTag = saved.substr(before.size(), saved.size() - rest.size());
+  if (newTag.compare(0, 6, "ID3\x04\0\x10"s) != 0 ||
+      newTag.compare(newTag.size() - 10, 3, "3DI") != 0 ||
+      newTag.compare(newTag.size() - 7, 7, newTag, 3, 7) != 0)
+    return "the saved appended tag is no 2.4 tag with its footer";
+  TID3v2 back;
+  if (!back.LoadTag(name)) return "the saved file does not load";
+  // Audio shorter than a trailer can show "TAG" where a trailer would begin; the tag is then
+  // looked for before it, and not found.
+  if (AppendedIn(saved).length == 0)
+    return back.TagFound ? "a tag found past a trailer" : std::string();
+  if (!back.TagFound || back.MajorVersion != 4 ||
+      back.TagOffset != static_cast<std::int64_t>(before.size()) ||
+      static_cast<std::size_t>(back.TagLength) != newTag.size())
+    return "the saved appended tag does not load where it was written";
+  if (back.Title != platform::Trim(expected.Title) ||
+      back.Artist != platform::Trim(expected.Artist) ||
+      back.Album != platform::Trim(expected.Album) || back.Year != platform::Trim(expected.Year) ||
+      back.Comment != platform::Trim(expected.Comment) || back.Track != expected.Track ||
+      platform::TrimView(back.Genre) != platform::TrimView(TID3v2::CleanGenre(expected.Genre)))
+    return "a saved field of the appended tag reads back otherwise";
+  if (!tag.SaveTag(name) || ReadWhole(name) != saved) return "a second save changed the file";
+  if (!tag.RemoveTag(name)) return "RemoveTag of a saved appended tag failed";
+  if (TemporaryFileIn(folder)) return "RemoveTag left a temporary file behind";
+  if (ReadWhole(name) != rest) return "RemoveTag did not leave exactly the bytes around the tag";
+  return {};
+}
+
 }  // namespace
 
 std::string CheckID3v1(std::string_view input, const std::string& folder) {
@@ -232,9 +305,17 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
     return {};
   }
 
+  // A file without a tag at its start is read from its appended tag, if it has one.
   const bool id3 = input.substr(0, 3) == "ID3";
-  if (tag.TagFound != id3) return "TagFound does not say whether the file begins with \"ID3\"";
-  if (!id3 && !AtDefaultsV2(tag)) return "fields set from a file without a tag";
+  const Span appended = id3 ? Span() : AppendedIn(input);
+  if (tag.TagFound != (id3 || appended.length != 0))
+    return "TagFound does not say whether the file begins with \"ID3\" or has an appended tag";
+  if (!tag.TagFound && !AtDefaultsV2(tag)) return "fields set from a file without a tag";
+  if (appended.length != 0 &&
+      (tag.TagOffset != static_cast<std::int64_t>(appended.offset) ||
+       static_cast<std::size_t>(tag.TagLength) != appended.length || tag.MajorVersion != 4))
+    return "the appended tag is not where its footer says";
+  if (id3 && tag.TagOffset != 0) return "a tag at the start read at another offset";
   if (tag.TagLength != 0 && (tag.TagLength < 10 || static_cast<std::size_t>(tag.TagLength) > size))
     return "TagLength outside the file";
   for (const std::string* text : {&tag.Title, &tag.Artist, &tag.Album, &tag.Year, &tag.Comment})
@@ -243,8 +324,12 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
       !platform::IsUtf8(tag.Genre))
     return "the genre as read";
 
-  // Everything after the present tag is the audio, whatever the tag held.
-  const std::string rest(input.substr(id3 ? static_cast<std::size_t>(tag.TagLength) : 0));
+  // Everything but the present tag is the audio, whatever the tag held: after a tag at the
+  // start, around an appended one.
+  const std::string rest =
+      appended.length != 0
+          ? Without(input, appended)
+          : std::string(input.substr(id3 ? static_cast<std::size_t>(tag.TagLength) : 0));
   const TID3v2 read = tag;
   // A save of the fields read differs in nothing: it writes nothing.
   if (!tag.SaveTag(name)) return "SaveTag of the fields read failed";
@@ -270,9 +355,15 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
   tag.SetComment(expected.Comment);
   tag.SetTrack(expected.Track);
   tag.SetGenre(expected.Genre);
-  if (!tag.SaveTag(name)) return "SaveTag of changed fields failed";
+  const bool savedTag = tag.SaveTag(name);
   if (TemporaryFileIn(folder)) return "SaveTag left a temporary file behind";
   const std::string saved = ReadWhole(name);
+  if (appended.length != 0) {
+    // An appended tag that cannot be brought to plain 2.4 frames is not saved: nothing written.
+    if (!savedTag) return saved == input ? std::string() : "a failed save changed the file";
+    return CheckSavedAppended(input, appended, saved, rest, expected, tag, name, folder);
+  }
+  if (!savedTag) return "SaveTag of changed fields failed";
   if (saved.size() < rest.size() + 10 ||
       saved.compare(saved.size() - rest.size(), rest.size(), rest) != 0)
     return "SaveTag did not keep the bytes after the tag";
@@ -309,11 +400,15 @@ std::string CheckID3v2(std::string_view input, const std::string& folder) {
   if (!tag.RemoveTag(name)) return "RemoveTag of a saved tag failed";
   if (TemporaryFileIn(folder)) return "RemoveTag left a temporary file behind";
   // More tags back to back go too: what is left ends the bytes after the tag.
+  // So does a tag appended after them.
   const std::string left = ReadWhole(name);
-  if (rest.compare(0, 3, "ID3") == 0
-          ? left.size() > rest.size() ||
-                rest.compare(rest.size() - left.size(), left.size(), left) != 0
-          : left != rest)
+  const Span appendedAfter = AppendedIn(rest);
+  const std::string restCut = Without(rest, appendedAfter);
+  auto endsIn = [&left](const std::string& bytes) {
+    return left.size() <= bytes.size() &&
+           bytes.compare(bytes.size() - left.size(), left.size(), left) == 0;
+  };
+  if (rest.compare(0, 3, "ID3") == 0 ? !endsIn(rest) && !endsIn(restCut) : left != restCut)
     return "RemoveTag did not leave exactly the bytes after the tag";
   return {};
 }

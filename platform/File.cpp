@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -290,8 +291,9 @@ bool File::Truncate(std::int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, siz
 
 bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
-bool File::CopyFrom(const File& source, std::int64_t offset, std::int64_t end) {
-  if (end < 0) end = source.Size();
+bool File::CopyFrom(const File& source, std::int64_t offset, std::int64_t until) {
+  std::int64_t end = source.Size();
+  if (until >= 0 && until < end) end = until;
   std::int64_t out = Size();
   if (end < 0 || out < 0 || offset < 0) return false;
   loff_t in_pos = offset;
@@ -308,7 +310,9 @@ bool File::CopyFrom(const File& source, std::int64_t offset, std::int64_t end) {
     // No kernel copy between these files: fall back to reading and writing.
     std::vector<char> buffer(1 << 20);
     while (in_pos < end) {
-      std::int64_t got = source.ReadAt(in_pos, buffer.data(), buffer.size());
+      const auto want = static_cast<std::size_t>(
+          std::min<std::int64_t>(end - in_pos, static_cast<std::int64_t>(buffer.size())));
+      std::int64_t got = source.ReadAt(in_pos, buffer.data(), want);
       if (got < 0) return false;
       if (got == 0) break;
       if (!WriteAt(out_pos, buffer.data(), static_cast<std::size_t>(got))) return false;

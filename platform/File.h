@@ -126,8 +126,8 @@ class File {
   // Flushes the file's data to the disk.
   bool Sync();
 
-  // Copies the bytes of `source` from `offset` to `end` (to its end when -1) onto the end of
-  // this file. copy_file_range where the file systems allow it, read and write otherwise.
+  // Copies the bytes of `source` from `offset` to `end` (-1: its end) onto the end of this file.
+  // copy_file_range where the file systems allow it, read and write otherwise.
   bool CopyFrom(const File& source, std::int64_t offset, std::int64_t end = -1);
 
   // Closes the file. False when the close reported an error (a delayed write error included).

@@ -49,7 +49,7 @@ class TSaveFile {
   // Each step below returns false when it failed or an earlier step had.
   // Appends `count` bytes.
   bool Write(const void* data, std::size_t count);
-  // Appends the bytes of `source` from `offset` to `end` (to its end when -1).
+  // Appends the bytes of `source` from `offset` to `end` (-1: its end).
   bool CopyFrom(const File& source, std::int64_t offset, std::int64_t end = -1);
   // Gives the file the owner and group of `source` where the system allows it; a refusal is no
   // error. Comes before SetPermissions, because a change of owner may clear mode bits.

@@ -6,6 +6,7 @@
 
 #include "platform/File.h"
 #include "platform/Text.h"
+#include "tags/ID3v2Appended.h"
 #include "tags/ID3v2Convert.h"
 #include "tags/ID3v2Frame.h"
 #include "tags/ID3v2Layout.h"
@@ -114,7 +115,44 @@ void ReadTagFields(const TagBytes& tag, int version, std::int64_t end, TID3v2& f
   fields.Genre = TID3v2::CleanGenre(genre);
 }
 
+// Reads the fields of the whole tag `whole` (one with header flags) as id3v2::NormaliseTag
+// makes it; false when it cannot.
+bool ReadNormalisedFields(std::string_view whole, int version, TID3v2& fields) {
+  std::string normal;
+  if (!id3v2::NormaliseTag(whole, normal)) return false;
+  ReadTagFields({reinterpret_cast<const unsigned char*>(normal.data()),
+                 static_cast<std::int64_t>(normal.size()), nullptr},
+                version, static_cast<std::int64_t>(normal.size()), fields);
+  return true;
+}
+
+// LoadTag's step for a file without a tag at its start: the appended tag, if any, read whole.
+void LoadAppendedTag(const File& file, std::int64_t fileSize, TID3v2& tag) {
+  const id3v2::AppendedTag found = id3v2::FindAppendedTag(file, fileSize);
+  if (found.length == 0) return;
+  tag.TagFound = true;
+  tag.MajorVersion = 4;
+  tag.TagOffset = found.offset;
+  tag.TagLength = static_cast<std::int32_t>(found.length);
+  std::string whole(static_cast<std::size_t>(found.length), '\0');
+  if (file.ReadExactAt(found.offset, whole.data(), whole.size()))
+    ReadNormalisedFields(whole, 4, tag);
+}
+
 // --- Saving -------------------------------------------------------------------------------------
+
+// PlanSave's step for a file whose only tag is the appended one `at`: that tag edited where it
+// lies, a footer added to what RenderTag makes of it.
+bool PlanAppendedTag(const TID3v2& fields, const std::string& name,
+                     const id3v2::PresentFile& present, const id3v2::AppendedTag& at, int& dropped,
+                     platform::TFileEdit& edit) {
+  std::string old(static_cast<std::size_t>(at.length), '\0');
+  std::string tag;
+  if (!present.file.ReadExactAt(at.offset, old.data(), old.size()) ||
+      !fields.RenderTag(old, tag, &dropped) || (tag != old && !id3v2::AddFooter(tag)))
+    return false;
+  return id3v2::PlanAppended(name, tag, present, at, edit);
+}
 
 // Whether a save edits the frames of a present tag with this header where they are: versions 2.2
 // (into a 2.3 tag), 2.3 and 2.4 without header flags. Any other tag is replaced by a version 2.3
@@ -210,6 +248,7 @@ void TID3v2::ClearFields() {
   TagFound = false;
   MajorVersion = 0;
   TagLength = 0;
+  TagOffset = 0;
   Title.clear();
   Artist.clear();
   Album.clear();
@@ -256,7 +295,10 @@ bool TID3v2::LoadTag(const File& file) {
   const std::int64_t fileSize = file.Size();
   if (fileSize < 0) return false;
   TagHeader header;
-  if (!header.Parse(start.bytes)) return true;
+  if (!header.Parse(start.bytes)) {
+    LoadAppendedTag(file, fileSize, *this);
+    return true;
+  }
   TagFound = true;
   MajorVersion = header.Major;
   TagLength = id3v2::LengthInFile(file, fileSize, header);
@@ -266,15 +308,10 @@ bool TID3v2::LoadTag(const File& file) {
     std::string whole(static_cast<std::size_t>(TagLength), '\0');
     const auto have = static_cast<std::size_t>(std::min<std::int64_t>(start.length, TagLength));
     std::copy_n(start.bytes, have, whole.begin());
-    std::string normal;
     if (file.ReadExactAt(static_cast<std::int64_t>(have), whole.data() + have,
                          whole.size() - have) &&
-        id3v2::NormaliseTag(whole, normal)) {
-      ReadTagFields({reinterpret_cast<const unsigned char*>(normal.data()),
-                     static_cast<std::int64_t>(normal.size()), nullptr},
-                    MajorVersion, static_cast<std::int64_t>(normal.size()), *this);
+        ReadNormalisedFields(whole, MajorVersion, *this))
       return true;
-    }
   }
   if (ReadsFrames(header))
     ReadTagFields({start.bytes, start.length, &file}, MajorVersion, TagLength, *this);
@@ -350,8 +387,12 @@ bool TID3v2::PlanSave(const std::string& name, platform::TFileEdit& edit) {
   std::string_view presentTag;
   std::string tag;
   DroppedFrames = 0;
-  if (!id3v2::ReadPresentTag(present, presentTag) || !RenderTag(presentTag, tag, &DroppedFrames))
-    return false;
+  if (!id3v2::ReadPresentTag(present, presentTag)) return false;
+  // Without a tag at the start, an appended tag is edited where it lies.
+  if (TagHeader header; present.start.size() < kHeaderSize || !header.Parse(present.start.data()))
+    if (const auto at = id3v2::FindAppendedTag(present.file, present.file.Size()); at.length != 0)
+      return PlanAppendedTag(*this, name, present, at, DroppedFrames, edit);
+  if (!RenderTag(presentTag, tag, &DroppedFrames)) return false;
   return id3v2::PlanRewrite(name, &tag, &present, edit);
 }
 
@@ -365,9 +406,17 @@ bool TID3v2::SaveTag(const std::string& name) {
 }
 
 bool TID3v2::RemoveTag(const std::string& name) {
-  platform::TFileEdit edit;
-  return PlanRemove(name, edit) && !edit.name.empty() &&
-         platform::TEditWrite(edit).Run(platform::TSync::Now);
+  // The tags at the start first, then an appended tag, each removal planned on what the one
+  // before left.
+  bool removed = false;
+  for (int step = 0; step < 2; ++step) {
+    platform::TFileEdit edit;
+    if (!PlanRemove(name, edit)) return false;
+    if (edit.name.empty()) break;
+    if (!platform::TEditWrite(edit).Run(platform::TSync::Now)) return false;
+    removed = true;
+  }
+  return removed;
 }
 
 bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {

@@ -1,6 +1,8 @@
 #pragma once
-// The ID3v2 tag at the start of an MP3 file: reading seven text fields, saving them so that only
-// what changed is written, and stripping the tag.
+// The ID3v2 tag of an MP3 file: reading seven text fields, saving them so that only what changed
+// is written, and stripping the tag. The tag is the one at the start of the file; a file without
+// one may hold a 2.4 tag appended at its end instead (tags/ID3v2Appended.h), which is read,
+// edited where it lies and stripped the same way.
 //
 // The tag's pieces (headers, sizes, the frame walk, the table of the seven frames) are in
 // tags/ID3v2Frame.h, the text and comment bodies in tags/ID3v2Text.h, the file rewrite in
@@ -26,13 +28,15 @@ struct TFileEdit;
 
 class TID3v2 {
  public:
-  // Set by LoadTag: "ID3" begins the file; header byte 3; whole tag length with the header, 0
+  // Set by LoadTag, for the tag it read: "ID3" begins the file, or the file holds an appended
+  // tag; header byte 3 (4 for an appended tag); whole tag length with the header and a footer, 0
   // when there is no tag or its size is invalid (a size byte with bit 7 set, a tag that would end
   // inside an ID3v1 trailer). A tag claiming more than the file holds takes the rest of the file,
-  // up to an ID3v1 trailer.
+  // up to an ID3v1 trailer. TagOffset: where the tag begins, 0 but for an appended tag.
   bool TagFound;
   std::uint8_t MajorVersion;
   std::int32_t TagLength;
+  std::int64_t TagOffset;
 
   std::string Title, Artist, Album;
   std::uint8_t Track;  // 0 = none
@@ -62,21 +66,30 @@ class TID3v2 {
   // each frame's whole text decoded to UTF-8 (U+FFFD for what cannot be decoded) and trimmed at
   // both ends. A tag with an extended header or unsynchronisation is read through
   // id3v2::NormaliseTag; 2.4 frames unsynchronised or with a length indicator are read too, and
-  // 2.4 sizes written as plain numbers are recognised (id3v2::ChooseSize24).
+  // 2.4 sizes written as plain numbers are recognised (id3v2::ChooseSize24), and so is a 2.4
+  // footer. Only a file that does not begin with "ID3" is looked at from its end, for an
+  // appended tag.
   bool LoadTag(const std::string& name);
   // The same, from a file its caller has opened for reading (so one open serves both tags).
   bool LoadTag(const platform::File& file);
   // Writes the tag RenderTag makes of the fields and the present tag in place of the present tag
   // (id3v2::PlanRewrite tells how). True when the file now holds that tag; when no field differs
   // from what the file holds, nothing is written (the file is given owner write permission, as by
-  // any save) and the result is true.
+  // any save) and the result is true. A file without a tag at its start but with an appended one
+  // has that tag replaced where it lies, by the tag RenderTag makes of it with a footer added;
+  // false, with nothing written, when that is no 2.4 tag (its extended header could not be read).
+  // A tag at the start is written without a footer, as without every other header flag: the
+  // header finds it, the footer serves only to find a tag from the end.
   bool SaveTag(const std::string& name);
-  // Writes the file anew without its tag, and without every tag that follows it back to back.
-  // False when the file does not begin with "ID3".
+  // Writes the file anew without its tag, without every tag that follows it back to back, and
+  // without an appended tag after them. False when the file has neither a tag at its start nor an
+  // appended one.
   bool RemoveTag(const std::string& name);
 
   // The two writes as plans a batch carries out later (platform::TEditWrite): see
-  // id3v2::PlanRewrite. `edit` is empty when nothing would change.
+  // id3v2::PlanRewrite and id3v2::PlanAppended. `edit` is empty when nothing would change; a
+  // removal plan that names no file found no tag. A file with tags at the start and an appended
+  // one needs two removals, the second planned after the first is written.
   bool PlanSave(const std::string& name, platform::TFileEdit& edit);
   static bool PlanRemove(const std::string& name, platform::TFileEdit& edit);
 
@@ -100,8 +113,9 @@ class TID3v2 {
   // field. A written frame holds ISO-8859-1 when it can, else UTF-16 (2.3) or UTF-8 (2.4). No
   // padding. False when the tag would be too large for its size field.
   bool RenderTag(std::string_view present, std::string& out, int* dropped = nullptr) const;
-  // Writes `name` anew: `newTag` (none when null), then everything after the present tag. With no
-  // new tag and no present tag, false. When the new tag equals the bytes it would replace,
-  // nothing is written.
+  // Writes `name` anew: `newTag` (none when null), then everything after the present tag (with no
+  // new tag, as RemoveTag: after the tags back to back, without an appended tag). With no new
+  // tag, no present tag and no appended tag, false. When the new tag equals the bytes it would
+  // replace, nothing is written.
   static bool RewriteFile(const std::string& name, const std::string* newTag);
 };

@@ -57,8 +57,13 @@ struct TagHeader {
   bool Parse(const void* bytes);
   // Writes the kSize bytes of this header to `out`. BodySize must lie in 0 to kMaxSynchsafe.
   void Render(void* out) const;
-  // The length of the whole tag the header declares, itself included; -1 when it holds no size.
-  std::int64_t Length() const { return BodySize < 0 ? -1 : BodySize + std::int64_t{kSize}; }
+  // Whether a 10-byte footer follows the frames (2.4, flag 0x10).
+  bool HasFooter() const { return Major == 4 && (Flags & 0x10) != 0; }
+  // The length of the whole tag the header declares, itself and a footer included; -1 when it
+  // holds no size.
+  std::int64_t Length() const {
+    return BodySize < 0 ? -1 : BodySize + std::int64_t{kSize} * (HasFooter() ? 2 : 1);
+  }
 };
 
 // --- Frame header -------------------------------------------------------------------------------

@@ -62,11 +62,11 @@ bool NormaliseTag(std::string_view tag, std::string& out) {
   if (tag.size() < kHeader || !header.Parse(tag.data())) return false;
   const int version = header.Major;
   if (version < 2 || version > 4) return false;
-  if ((version == 2 && (header.Flags & kTagExtendedHeader)) ||
-      (version == 4 && (header.Flags & kTagFooter)))
-    return false;
+  if (version == 2 && (header.Flags & kTagExtendedHeader)) return false;
   const bool unsync = header.Flags & kTagUnsync;
+  // A footer after the frames is left out with the header flags.
   std::string_view body = tag.substr(kHeader);
+  if (header.HasFooter()) body = body.substr(0, static_cast<std::size_t>(header.BodySize));
   std::string undone;  // 2.2 and 2.3: the body with unsynchronisation undone
   if (unsync && version != 4) {
     AppendResynchronised(undone, body);

@@ -42,10 +42,10 @@ void AppendPlainFrame(std::string& out, const FrameHeader& h, std::string_view f
                       bool tagUnsync);
 
 // `tag` (a whole tag, header first) as a tag of the same version without header flags: no
-// extended header, unsynchronisation undone, 2.4 frames as AppendPlainFrame carries them (and
-// what follows the last whole 2.4 frame dropped). False, `out` unspecified, for flags that cannot
-// be undone (2.2 compression, a 2.4 footer), another version, or an extended header that does
-// not fit in the tag.
+// extended header, unsynchronisation undone, no footer, 2.4 frames as AppendPlainFrame carries
+// them (and what follows the last whole 2.4 frame dropped). False, `out` unspecified, for flags
+// that cannot be undone (2.2 compression), another version, or an extended header that does not
+// fit in the tag.
 bool NormaliseTag(std::string_view tag, std::string& out);
 
 }  // namespace id3v2

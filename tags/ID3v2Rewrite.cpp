@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/SaveFile.h"
+#include "tags/ID3v2Appended.h"
 #include "tags/ID3v2Layout.h"
 
 using platform::File;
@@ -79,6 +80,24 @@ bool Pad(std::string& tag, std::size_t size) {
   return true;
 }
 
+// Plans the appended tag `at` of the target replaced by `newTag`: the edit takes the file's tail
+// from the tag on (the tag, and an ID3v1 trailer after it), so it is made in place, and the
+// journal of a batch keeps tag bytes only.
+bool PlanTail(const Target& target, const AppendedTag& at, std::string_view newTag,
+              platform::TFileEdit& edit) {
+  const std::int64_t fileSize = target.source->Size();
+  if (fileSize < at.offset + at.length || !platform::IdentityOf(*target.source, edit.before))
+    return false;
+  edit.name = target.name;
+  edit.offset = at.offset;
+  edit.old.resize(static_cast<std::size_t>(fileSize - at.offset));
+  if (!target.source->ReadExactAt(at.offset, edit.old.data(), edit.old.size())) return false;
+  edit.replacement.assign(newTag);
+  edit.replacement.append(edit.old, static_cast<std::size_t>(at.length));
+  edit.Narrow();
+  return true;
+}
+
 }  // namespace
 
 std::int32_t LengthInFile(const File& file, std::int64_t fileSize, const TagHeader& header,
@@ -138,19 +157,25 @@ bool PlanRewrite(const std::string& name, const std::string* newTag, const Prese
   const std::int64_t fileSize = target.source->Size();
   std::string buffer;
   std::string_view start = StartOf(target, present, kHeaderSize, buffer);
-  if (start.size() < kHeaderSize || fileSize < 0) return false;
+  if (fileSize < 0 || (newTag && start.size() < kHeaderSize)) return false;
   TagHeader header;
-  const bool hasTag = header.Parse(start.data());
-  if (!newTag && !hasTag) return true;  // nothing to remove: the edit names no file
+  const bool hasTag = start.size() >= kHeaderSize && header.Parse(start.data());
   std::int64_t skip = hasTag ? LengthInFile(*target.source, fileSize, header) : 0;
   if (!newTag) {
-    // A removal takes every tag that follows the first one back to back.
+    // A removal takes every tag that follows the first one back to back, and an appended tag.
     unsigned char next[kHeaderSize];
     TagHeader more;
     for (std::int64_t length = skip; length > 0; skip += length) {
       length = target.source->ReadExactAt(skip, next, kHeaderSize) && more.Parse(next)
                    ? LengthInFile(*target.source, fileSize, more, skip)
                    : 0;
+    }
+    // Without tags at the start, the appended tag: it and what follows it (an ID3v1 trailer)
+    // become what followed it.
+    if (!hasTag) {
+      const AppendedTag appended = FindAppendedTag(*target.source, fileSize);
+      if (appended.length == 0) return true;  // nothing to remove: the edit names no file
+      return PlanTail(target, appended, "", edit);
     }
   }
   // The bytes the edit replaces: the present tags, padding and all.
@@ -177,6 +202,18 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
   platform::TFileEdit edit;
   return PlanRewrite(name, newTag, present, edit) && !edit.name.empty() &&
          platform::TEditWrite(edit).Run(platform::TSync::Now);
+}
+
+bool PlanAppended(const std::string& name, std::string_view newTag, const PresentFile& present,
+                  const AppendedTag& at, platform::TFileEdit& edit) {
+  edit = {};
+  Target target;
+  if (!FindTarget(name, &present, target)) return false;
+  // A link resolved anew may stand for another file now: its tag is found again.
+  const AppendedTag cut =
+      target.source == &present.file ? at : FindAppendedTag(*target.source, target.source->Size());
+  if (cut.length != at.length || cut.offset != at.offset) return false;
+  return PlanTail(target, cut, newTag, edit);
 }
 
 }  // namespace id3v2

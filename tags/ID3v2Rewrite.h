@@ -10,6 +10,7 @@
 
 #include "platform/File.h"
 #include "platform/FileEdit.h"
+#include "tags/ID3v2Appended.h"
 #include "tags/ID3v2Frame.h"
 
 namespace id3v2 {
@@ -34,21 +35,29 @@ struct PresentFile {
 // but it cannot be read. The file must be open.
 bool ReadPresentTag(PresentFile& present, std::string_view& tag);
 
-// Writes `newTag` (none when null) in place of the present tag (with no new tag, of every tag that
-// follows it back to back too), as PlanRewrite plans it, flushed before it returns. With no
-// new tag and no present tag, false. When the new tag equals the bytes it would replace, nothing
-// is written, but the file is given owner write permission as by any save. `present`, when given,
-// is a save's own open of `name` after ReadPresentTag; a symbolic link is followed and stays a
-// link.
+// Writes `newTag` (none when null) in place of the present tag (with no new tag: of every tag that
+// follows it back to back too, or when the file has no tag at its start, of its appended tag), as
+// PlanRewrite plans it, flushed before it returns. With no new tag and no tag to remove, false.
+// When the new tag equals the bytes it would replace, nothing is written, but the file is given
+// owner write permission as by any save. `present`, when given, is a save's own open of `name`
+// after ReadPresentTag; a symbolic link is followed and stays a link.
 bool RewriteFile(const std::string& name, const std::string* newTag, const PresentFile* present);
 
 // RewriteFile as a plan (carried out by platform::TEditWrite): `newTag` in place of the present
 // tag when it fits in that tag's length, padding and all (padded to it with zeros, the edit
 // narrowed to the bytes that differ); else the file written anew with `newTag` padded for later
-// edits (at least 1 KiB). A removal replaces the present tags by nothing; from a file that does
-// not begin with "ID3" it removes nothing: true, and `edit` empty and naming no file. `edit` is
-// empty when nothing would change. Gives the file owner write permission, as the rewrite does.
+// edits (at least 1 KiB). A removal replaces the tags at the start by nothing; from a file without
+// them, its appended tag (id3v2::FindAppendedTag), in place; from a file with neither it removes
+// nothing: true, and `edit` empty and naming no file. A file with both loses its appended tag in a
+// second removal. `edit` is empty when nothing would change. Gives the file owner write
+// permission, as the rewrite does.
 bool PlanRewrite(const std::string& name, const std::string* newTag, const PresentFile* present,
                  platform::TFileEdit& edit);
+
+// Plans `newTag` in place of the appended tag `at` of `name` (`present` is a save's own open of
+// it): an edit of the file's tail from the tag on, made in place, every other byte as it was;
+// empty when the two tags are equal. Gives the file owner write permission, as any save does.
+bool PlanAppended(const std::string& name, std::string_view newTag, const PresentFile& present,
+                  const AppendedTag& at, platform::TFileEdit& edit);
 
 }  // namespace id3v2

@@ -63,8 +63,9 @@ class JournalTest : public ::testing::Test {
     WriteFile(Root() + "/a room.mp3",
               WithPadding(ID3v23Tag({{"TIT2", "Old A"}, {"TPE1", "Art"}}), 64) + ToneAudio() +
                   testing_support::ID3v1Trailer("Old A", "Art", "", "", "", 0, 255));
-    WriteFile(Root() + "/b full.mp3", ID3v23Tag({{"TIT2", "B"}}) + ToneAudio() +
-                                          testing_support::ID3v1Trailer("B", "", "", "", "", 0, 255));
+    WriteFile(Root() + "/b full.mp3",
+              ID3v23Tag({{"TIT2", "B"}}) + ToneAudio() +
+                  testing_support::ID3v1Trailer("B", "", "", "", "", 0, 255));
     WriteFile(Root() + "/c bare.mp3", ToneAudio());
     setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
     before_ = Take(Root());
@@ -103,8 +104,8 @@ class JournalTest : public ::testing::Test {
 
 TEST_F(JournalTest, AWriteKilledAtAnyStepIsTakenBackWholeAtTheNextStart) {
   // The second pass (ID3v2) is cut after the first (ID3v1) has finished: both are taken back.
-  for (const char* step : {"journaled", "torn", "written", "synced", "renamed", "written#2",
-                           "torn#2", "renamed#2"}) {
+  for (const char* step :
+       {"journaled", "torn", "written", "synced", "renamed", "written#2", "torn#2", "renamed#2"}) {
     SCOPED_TRACE(step);
     for (const auto& [name, bytes] : before_) WriteFile(name, bytes);
     setenv("TESSALINE_CRASH_AT", step, 1);
@@ -169,9 +170,8 @@ TEST_F(JournalTest, AFileItsUserMayNotWriteIsNotReplaced) {
     ASSERT_EQ(chmod(f.c_str(), 0777), 0);
   for (const auto& [name, bytes] : before_) ASSERT_EQ(chmod(name.c_str(), 0644), 0);
   ASSERT_EQ(chmod(rows_.c_str(), 0644), 0);
-  const CliResult denied =
-      Run({"write", rows_, "--v1", "--v2"},
-          {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  const CliResult denied = Run({"write", rows_, "--v1", "--v2"},
+                               {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   EXPECT_EQ(denied.status, 1);
   for (const auto& [name, bytes] : before_) {
     EXPECT_NE(denied.err.find(name + ": Permission denied"), std::string::npos) << denied.err;

@@ -20,7 +20,9 @@ using testing_support::ReadFile;
 using testing_support::RecordingUserInterface;
 using testing_support::TempDir;
 using testing_support::ToneAudio;
+using testing_support::WriteFile;
 using testing_support::WriteMp3;
+using namespace std::string_literals;
 
 namespace {
 
@@ -266,6 +268,44 @@ TEST_F(BatchTest, RemoveAsksThenStripsTheChosenTags) {
   }
   // Both tags gone: only the audio is left.
   for (const FileSpec& f : kFiles) EXPECT_EQ(ReadFile(File(f.name)), ToneAudio()) << f.name;
+}
+
+// A 2.4 tag appended at the end of a file (with its footer), the file's only ID3v2 tag: the scan
+// shows it, Update edits it where it lies, Remove strips it and counts the file as any other.
+TEST_F(BatchTest, AnAppendedTagIsShownUpdatedInPlaceAndRemoved) {
+  auto appended = [](const std::string& title) {
+    const std::string body = '\0' + title;  // short: each size fits its last byte
+    const std::string frames = "TIT2\0\0\0"s + static_cast<char>(body.size()) + "\0\0"s + body;
+    const std::string header = "ID3\x04\0\x10\0\0\0"s + static_cast<char>(frames.size());
+    return header + frames + "3DI" + header.substr(3);
+  };
+  const std::string trailer = testing_support::ID3v1Trailer("one", "", "", "", "", 0, 255);
+  WriteFile(File("a/3.mp3"), ToneAudio() + appended("Appended"));
+  WriteFile(File("b/7.mp3"), ToneAudio() + appended("Before") + trailer);
+  // Tags at both ends: the start tag is shown and edited, Remove takes both.
+  const std::string front = testing_support::ID3v23Tag({{"TIT2", "Front"}});
+  WriteFile(File("b/8.mp3"), front + ToneAudio() + appended("Back"));
+  Scan();
+  EXPECT_EQ(list_.Cell(core::colTitle, RowOf("b/8.mp3")), "Front");
+  EXPECT_EQ(list_.Cell(core::colID3, RowOf("a/3.mp3")), "V2");
+  EXPECT_EQ(list_.Cell(core::colTitle, RowOf("a/3.mp3")), "Appended");
+  EXPECT_EQ(list_.Cell(core::colID3, RowOf("b/7.mp3")), "V1V2");
+  EXPECT_EQ(list_.Cell(core::colTitle, RowOf("b/7.mp3")), "Before");
+
+  list_.SetCell(core::colTitle, RowOf("a/3.mp3"), "Edited");
+  commands_.Update({.ID3v2 = true});
+  EXPECT_TRUE(ReadFile(File("a/3.mp3")) == ToneAudio() + appended("Edited"));
+  EXPECT_TRUE(ReadFile(File("b/7.mp3")) == ToneAudio() + appended("Before") + trailer);
+  EXPECT_EQ(list_.Cell(core::colTitle, RowOf("a/3.mp3")), "Edited");
+
+  ui_.answers = {TAnswer::Yes};
+  commands_.Remove({.ID3v2 = true});
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::Remove), kEightRows);
+  EXPECT_TRUE(ReadFile(File("a/3.mp3")) == ToneAudio());
+  EXPECT_TRUE(ReadFile(File("b/7.mp3")) == ToneAudio() + trailer);
+  EXPECT_TRUE(ReadFile(File("b/8.mp3")) == ToneAudio());
+  EXPECT_EQ(list_.Cell(core::colID3, RowOf("a/3.mp3")), "");
+  EXPECT_EQ(list_.Cell(core::colID3, RowOf("b/7.mp3")), "V1");
 }
 
 TEST_F(BatchTest, RemoveMovesItsBarForMissingFilesTooAndNeedsABox) {

@@ -119,8 +119,13 @@ TEST(PlatformFile, CopyFromAppendsTheRestOfTheSource) {
   ASSERT_TRUE(dst.CreateNew(dir / "dst"));
   ASSERT_TRUE(dst.Append("HEAD", 4));
   ASSERT_TRUE(dst.CopyFrom(src, 5));
+  // A range that stops short of the end, and one whose end lies past it.
+  ASSERT_TRUE(dst.CopyFrom(src, 1024 * 1024 + 3, 2 * 1024 * 1024 + 9));
+  ASSERT_TRUE(dst.CopyFrom(src, big.size() - 2, big.size() + 100));
   ASSERT_TRUE(dst.Close());
-  EXPECT_EQ(ReadFile(dir / "dst"), "HEAD" + big.substr(5));
+  EXPECT_EQ(ReadFile(dir / "dst"), "HEAD" + big.substr(5) +
+                                       big.substr(1024 * 1024 + 3, 1024 * 1024 + 6) +
+                                       big.substr(big.size() - 2));
 }
 
 TEST(PlatformFile, MoveNeverReplacesAFile) {

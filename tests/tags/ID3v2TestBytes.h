@@ -26,6 +26,16 @@ inline std::string Synchsafe(std::uint32_t v) {
           static_cast<char>((v >> 7) & 0x7F), static_cast<char>(v & 0x7F)};
 }
 
+// The length of the ID3v2 tag `bytes` begin with, by its header; 0 when they begin with none.
+inline std::size_t TagSizeAt(const std::string& bytes) {
+  if (bytes.size() < 10 || bytes.compare(0, 3, "ID3") != 0) return 0;
+  std::size_t length = 10;
+  for (int i = 6; i < 10; ++i)
+    length += static_cast<std::size_t>(static_cast<unsigned char>(bytes[i]) & 0x7F)
+              << (7 * (9 - i));
+  return length;
+}
+
 // `bytes` with the zero padding of the ID3v2 tag they begin with taken out and the header's size
 // made to say `tagSize`, the tag's size without padding: a saved file compared with the tag it
 // should hold, whatever padding the save gave it. `bytes` as they are when the tag's bytes past
@@ -82,6 +92,13 @@ inline std::string Header(int version, std::uint32_t size, std::uint8_t flags = 
 // A whole tag around `frames`, its size counting them.
 inline std::string Tag(int version, const std::string& frames, std::uint8_t flags = 0) {
   return Header(version, static_cast<std::uint32_t>(frames.size()), flags) + frames;
+}
+
+// A whole 2.4 tag around `frames` with a footer: header flag 0x10 (and `flags`), and after the
+// frames "3DI" and the header's other seven bytes.
+inline std::string FooterTag(const std::string& frames, std::uint8_t flags = 0) {
+  const std::string header = Header(4, static_cast<std::uint32_t>(frames.size()), flags | 0x10);
+  return header + frames + "3DI" + header.substr(3);
 }
 
 }  // namespace id3test

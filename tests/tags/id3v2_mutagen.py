@@ -4,8 +4,9 @@ id3v2_mutagen.py read FILE
     prints "version<TAB>N", then one line per frame of the ID3v2 tag, in the tag's order:
     "ID<TAB>text" for text frames (values joined by "/"), "COMM<TAB>lang<TAB>desc<TAB>text",
     "TXXX<TAB>desc<TAB>text", "USLT<TAB>lang<TAB>desc<TAB>text",
-    "APIC<TAB>mime<TAB>desc<TAB>size<TAB>sha1"; texts in UTF-8. Frames of a 2.2 tag keep their
-    2.2 ids (a picture its 3-letter format as mime), but for COMM, TXXX, USLT and APIC.
+    "APIC<TAB>mime<TAB>desc<TAB>size<TAB>sha1", "PRIV<TAB>owner<TAB>size<TAB>sha1"; texts in
+    UTF-8. Frames of a 2.2 tag keep their 2.2 ids (a picture its 3-letter format as mime), but
+    for COMM, TXXX, USLT and APIC.
 id3v2_mutagen.py write FILE VERSION ENCODING FRAME=VALUE...
     replaces the ID3v2 tag of FILE by one of VERSION (3 or 4) with text ENCODING (0 Latin-1,
     1 UTF-16 with a byte-order mark, 2 UTF-16 big-endian and 3 UTF-8 in version 4; mutagen
@@ -16,7 +17,7 @@ id3v2_mutagen.py write FILE VERSION ENCODING FRAME=VALUE...
 import hashlib
 import sys
 
-from mutagen.id3 import APIC, COMM, ID3, TXXX, USLT, Frames, ID3NoHeaderError
+from mutagen.id3 import APIC, COMM, ID3, PRIV, TXXX, USLT, Frames, ID3NoHeaderError
 
 
 def read(name):
@@ -36,6 +37,9 @@ def read(name):
         elif isinstance(frame, APIC):
             print("APIC\t%s\t%s\t%d\t%s" % (frame.mime, frame.desc, len(frame.data),
                                             hashlib.sha1(frame.data).hexdigest()))
+        elif isinstance(frame, PRIV):
+            print("PRIV\t%s\t%d\t%s" % (frame.owner, len(frame.data),
+                                         hashlib.sha1(frame.data).hexdigest()))
         else:
             print("%s\t%s" % (frame.FrameID, "/".join(str(t) for t in frame.text)))
 
