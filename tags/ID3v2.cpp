@@ -136,8 +136,9 @@ using Changes = std::array<bool, id3v2::kFieldCount>;
 
 // The field whose frames a save replaces when it changed, for this frame of a present tag of
 // `version` with this body: the frame of one of the seven fields, decoded by a load or not; of a
-// comment one a load shows without a description, or an encrypted or compressed one it cannot
-// read, whose description cannot be told.
+// comment one a load shows without a description, or one it cannot read for its flags
+// (encrypted, compressed data that does not inflate, flags unknown to 2.4), whose description
+// cannot be told.
 std::optional<Field> FieldReplacing(int version, const FrameHeader& h, std::string_view body) {
   const auto field = id3v2::FieldOf(version, h.Id);
   if (field != Field::Comment || h.Format == 0) {
@@ -147,8 +148,10 @@ std::optional<Field> FieldReplacing(int version, const FrameHeader& h, std::stri
   std::string plain, inflated;
   const auto readable = id3v2::ReadableBody(version, h.Format, body, plain, inflated);
   if (readable) return id3v2::ReadCommentBody(*readable, nullptr) ? field : std::nullopt;
-  const std::uint8_t hidden = version == 4 ? id3v2::kFrameEncrypted | id3v2::kFrameCompressed
-                                           : id3v2::kFrame23Encrypted | id3v2::kFrame23Compressed;
+  // Unreadable for its flags, not for want of bytes.
+  const unsigned hidden = version == 4
+                              ? ~unsigned{id3v2::kFrameUnsync | id3v2::kFrameLengthIndicator}
+                              : unsigned{id3v2::kFrame23Encrypted | id3v2::kFrame23Compressed};
   return (h.Format & hidden) != 0 ? field : std::nullopt;
 }
 

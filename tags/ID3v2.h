@@ -61,7 +61,8 @@ class TID3v2 {
   // both ends. A tag with an extended header or unsynchronisation is read through
   // id3v2::NormaliseTag; 2.4 frames unsynchronised or with a length indicator are read too, and
   // 2.4 sizes written as plain numbers are recognised, for the whole tag
-  // (id3v2::PlainSizes24).
+  // (id3v2::PlainSizes24). Compressed frames are read inflated; encrypted frames are not read
+  // (id3v2::ReadableBody).
   bool LoadTag(const std::string& name);
   // The same, from a file its caller has opened for reading (so one open serves both tags).
   bool LoadTag(const platform::File& file);

@@ -48,7 +48,9 @@ std::optional<std::string_view> ReadableBody(int version, std::uint8_t format,
     compressed = format & kFrame23Compressed;
     if ((compressed && !skip(4)) || ((format & kFrame23Grouped) && !skip(1))) return std::nullopt;
   } else {
-    if ((format & kFrameEncrypted) || ((format & kFrameGrouped) && !skip(1)) ||
+    constexpr std::uint8_t kKnown =
+        kFrameGrouped | kFrameCompressed | kFrameUnsync | kFrameLengthIndicator;
+    if ((format & ~kKnown) || ((format & kFrameGrouped) && !skip(1)) ||
         ((format & kFrameLengthIndicator) && !skip(4)))
       return std::nullopt;
     compressed = format & kFrameCompressed;

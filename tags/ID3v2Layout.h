@@ -45,9 +45,9 @@ std::optional<std::string_view> PlainBody(std::uint8_t format, std::string_view 
 // The body of a frame of a tag of `version` (3 or 4) with format flags `format` as a load reads
 // it: without the bytes its flags add, unsynchronisation undone into `own` (2.4), a compressed
 // body inflated into `inflated` (id3v2::Inflate, its stated size not trusted). None for an
-// encrypted frame (never decoded), a body too short for the bytes its flags add, and compressed
-// data that does not inflate within id3v2::kMaxInflated. Nothing is allocated for a frame
-// neither unsynchronised nor compressed.
+// encrypted frame (never decoded), a 2.4 frame with a flag not listed above, a body too short
+// for the bytes its flags add, and compressed data that does not inflate within
+// id3v2::kMaxInflated. Nothing is allocated for a frame neither unsynchronised nor compressed.
 std::optional<std::string_view> ReadableBody(int version, std::uint8_t format,
                                              std::string_view body, std::string& own,
                                              std::string& inflated);
