@@ -71,36 +71,29 @@ bool ReadsFrames(const TagHeader& header) {
   return header.Major == 3 || ((header.Major == 2 || header.Major == 4) && header.Flags == 0);
 }
 
-// 2.4 format flags a load reads through (id3v2::PlainBody).
-constexpr std::uint8_t kPlainFormats = id3v2::kFrameUnsync | id3v2::kFrameLengthIndicator;
-
-// The field whose text a frame of a tag of `version` holds, for a load; none for the other frames
-// and for a 2.4 frame compressed, encrypted or grouped (not plain text).
-std::optional<Field> TextFieldOf(int version, const FrameHeader& h) {
-  if (version == 4 && (h.Format & ~kPlainFormats) != 0) return std::nullopt;
-  return id3v2::FieldOf(version, h.Id);
-}
-
 // Reads the seven fields of `tag` (of a version ReadsFrames takes) by the rules of a load: each
 // text decoded whole and trimmed at both ends, the track by ParseTrack, the genre by CleanGenre.
-// A later frame of a field wins; a comment with a description is passed over. The fields are
-// empty when called; the texts are decoded straight into them, in the storage they have.
+// A later frame of a field wins; a comment with a description is passed over, and so is a frame
+// id3v2::ReadableBody cannot read (encrypted, or compressed data that does not inflate). The
+// fields are empty when called; the texts are decoded straight into them, in the storage they
+// have.
 void ReadTagFields(const TagBytes& tag, int version, std::int64_t end, TID3v2& fields) {
   std::string track, genre;
   const auto texts = FieldTexts(fields, track, genre);
   const std::size_t headerSize = FrameHeader::SizeIn(version);
-  std::string own;    // the body of a frame beyond the bytes in memory
-  std::string plain;  // a 2.4 body with unsynchronisation undone
+  std::string own;       // the body of a frame beyond the bytes in memory
+  std::string plain;     // a 2.4 body with unsynchronisation undone
+  std::string inflated;  // a compressed body inflated
   id3v2::WalkFrames(tag, version, end, [&](std::int64_t pos, const FrameHeader& h) {
-    const auto field = TextFieldOf(version, h);
+    const auto field = id3v2::FieldOf(version, h.Id);
     if (!field) return;
     const unsigned char* bytes = tag.At(pos + static_cast<std::int64_t>(headerSize), h.Size, own);
     if (!bytes) return;
     std::string_view body(reinterpret_cast<const char*>(bytes), h.Size);
-    if (version == 4 && h.Format != 0) {
-      const auto plainBody = id3v2::PlainBody(h.Format, body, plain);
-      if (!plainBody) return;
-      body = *plainBody;
+    if (h.Format != 0) {
+      const auto readable = id3v2::ReadableBody(version, h.Format, body, plain, inflated);
+      if (!readable) return;
+      body = *readable;
     }
     std::string& text = *texts[Index(*field)];
     if (*field == Field::Comment)
@@ -181,15 +174,23 @@ using Changes = std::array<bool, id3v2::kFieldCount>;
 
 // The field whose frames a save replaces when it changed, for this frame of a present tag of
 // `version` with this body: the frame of one of the seven fields, decoded by a load or not; of a
-// comment only one a load shows without a description.
+// comment one a load shows without a description, or one it cannot read for its flags
+// (encrypted, compressed data that does not inflate, flags unknown to 2.4), whose description
+// cannot be told.
 std::optional<Field> FieldReplacing(int version, const FrameHeader& h, std::string_view body) {
   const auto field = id3v2::FieldOf(version, h.Id);
-  if (field != Field::Comment || !TextFieldOf(version, h)) return field;
-  std::string plain;
-  const auto plainBody =
-      version == 4 && h.Format != 0 ? id3v2::PlainBody(h.Format, body, plain) : body;
-  if (plainBody && id3v2::ReadCommentBody(*plainBody, nullptr)) return field;
-  return std::nullopt;
+  if (field != Field::Comment || h.Format == 0) {
+    if (field == Field::Comment && !id3v2::ReadCommentBody(body, nullptr)) return std::nullopt;
+    return field;
+  }
+  std::string plain, inflated;
+  const auto readable = id3v2::ReadableBody(version, h.Format, body, plain, inflated);
+  if (readable) return id3v2::ReadCommentBody(*readable, nullptr) ? field : std::nullopt;
+  // Unreadable for its flags, not for want of bytes.
+  const unsigned hidden = version == 4
+                              ? ~unsigned{id3v2::kFrameUnsync | id3v2::kFrameLengthIndicator}
+                              : unsigned{id3v2::kFrame23Encrypted | id3v2::kFrame23Compressed};
+  return (h.Format & hidden) != 0 ? field : std::nullopt;
 }
 
 // Appends the frames of the whole tag `present` (versions 2.2, 2.3 or 2.4, no header flags) with

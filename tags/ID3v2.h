@@ -66,9 +66,10 @@ class TID3v2 {
   // each frame's whole text decoded to UTF-8 (U+FFFD for what cannot be decoded) and trimmed at
   // both ends. A tag with an extended header or unsynchronisation is read through
   // id3v2::NormaliseTag; 2.4 frames unsynchronised or with a length indicator are read too, and
-  // 2.4 sizes written as plain numbers are recognised (id3v2::ChooseSize24), and so is a 2.4
-  // footer. Only a file that does not begin with "ID3" is looked at from its end, for an
-  // appended tag.
+  // 2.4 sizes written as plain numbers are recognised, for the whole tag
+  // (id3v2::PlainSizes24), and so is a 2.4 footer. Compressed frames are read inflated; encrypted
+  // frames are not read (id3v2::ReadableBody). Only a file that does not begin with "ID3" is
+  // looked at from its end, for an appended tag.
   bool LoadTag(const std::string& name);
   // The same, from a file its caller has opened for reading (so one open serves both tags).
   bool LoadTag(const platform::File& file);

@@ -130,32 +130,39 @@ const unsigned char* TagBytes::At(std::int64_t pos, std::size_t size, std::strin
 
 namespace {
 
-// Whether a frame ending at `next` is followed by what may follow a frame: the end of the frames,
-// padding, or another frame's id.
-bool LandsWell(const TagBytes& tag, std::int64_t next, std::int64_t end) {
-  if (next == end) return true;
-  if (next > end) return false;
-  unsigned char own[4];
-  const auto count = static_cast<std::size_t>(std::min<std::int64_t>(4, end - next));
-  const unsigned char* p = tag.At(next, count, own);
-  if (!p) return false;
-  if (p[0] == 0) return true;
-  return count == 4 && p[0] >= 'A' && p[0] <= 'Z' &&
-         IsFrameId(std::string_view(reinterpret_cast<const char*>(p), 4));
+// Where a walk over 2.4 frames with one reading of their sizes stops, and whether it ends cleanly
+// there: at the end of the frames or at padding.
+struct WalkEnd {
+  std::int64_t pos;
+  bool clean;
+};
+
+WalkEnd WalkSizes24(const TagBytes& tag, std::int64_t end, bool plain) {
+  constexpr auto kHeader = static_cast<std::int64_t>(FrameHeader::SizeIn(4));
+  std::int64_t pos = TagHeader::kSize;
+  while (pos < end) {
+    unsigned char own[kHeader];
+    const auto count = static_cast<std::size_t>(std::min(kHeader, end - pos));
+    const unsigned char* p = tag.At(pos, count, own);
+    if (!p) return {pos, false};
+    if (std::all_of(p, p + std::min<std::size_t>(count, 4), [](unsigned char c) { return c == 0; }))
+      return {pos, true};
+    FrameHeader h;
+    if (count < kHeader || (!h.Parse(4, p) && !(plain && !h.Id.empty()))) return {pos, false};
+    const std::uint32_t size = plain ? ParseBigEndian(p + 4, 4) : h.Size;
+    if (size > end - pos - kHeader) return {pos, false};
+    pos += kHeader + size;
+  }
+  return {pos, true};
 }
 
 }  // namespace
 
-bool ChooseSize24(const TagBytes& tag, std::int64_t pos, std::int64_t end, const unsigned char* p,
-                  bool parsed, FrameHeader& h) {
-  const std::int64_t body = pos + static_cast<std::int64_t>(FrameHeader::SizeIn(4));
-  if (parsed && LandsWell(tag, body + h.Size, end)) return true;
-  const std::uint32_t plain = ParseBigEndian(p + 4, 4);
-  if (LandsWell(tag, body + plain, end)) {
-    h.Size = plain;
-    return true;
-  }
-  return parsed;
+bool PlainSizes24(const TagBytes& tag, std::int64_t end) {
+  const WalkEnd synchsafe = WalkSizes24(tag, end, false);
+  if (synchsafe.clean) return false;
+  const WalkEnd plain = WalkSizes24(tag, end, true);
+  return plain.clean || plain.pos > synchsafe.pos;
 }
 
 std::optional<Field> FieldOf(int version, std::string_view id) {

@@ -112,30 +112,36 @@ struct TagBytes {
   const unsigned char* At(std::int64_t pos, std::size_t size, std::string& buffer) const;
 };
 
-// Picks the reading of the size of the 2.4 frame whose header `p` lies at `pos`, in frames that
-// end at `end` (`parsed`: whether Parse read it as 7-bit groups into `h`). Some writers put plain
-// numbers there: the plain reading is taken when the 7-bit one does not land on the end of the
-// frames, padding or a frame id, but the plain one does. False when neither reading is possible.
-bool ChooseSize24(const TagBytes& tag, std::int64_t pos, std::int64_t end, const unsigned char* p,
-                  bool parsed, FrameHeader& h);
+// Whether the frame sizes of the 2.4 tag whose frames end at `end` are plain big-endian numbers,
+// as some writers put there, rather than 7-bit groups: one answer for the whole tag, so that
+// every walk over the same bytes finds the same frames. The frames are walked with the 7-bit
+// reading; when that walk does not end cleanly (at `end` or at padding, an id of zero bytes), it
+// is plain when the walk with plain numbers does, or gets further. Ties go to 7-bit groups.
+bool PlainSizes24(const TagBytes& tag, std::int64_t end);
 
 // Calls visit(pos, header) for each frame of the tag of `version` whose frames end at `end`, in
 // their order: `pos` is where its header begins, its body follows the header. The walk begins
 // after the tag header and stops where no frame header parses (padding or garbage), where a
-// frame would run past `end` (a 2.4 size is read as ChooseSize24 picks), or where a header cannot
-// be read. `header.Id` is valid during the call only.
+// frame would run past `end`, or where a header cannot be read. 2.4 sizes are read as
+// PlainSizes24 tells, asked once, at the first size that reads two ways (128 or more, or a byte
+// with bit 7 set); smaller sizes read the same both ways. `header.Id` is valid during the call
+// only.
 template <typename Visit>
 void WalkFrames(const TagBytes& tag, int version, std::int64_t end, Visit visit) {
   const auto headerSize = static_cast<std::int64_t>(FrameHeader::SizeIn(version));
   unsigned char own[FrameHeader::SizeIn(3)];
+  std::optional<bool> plain;  // 2.4: the tag's reading of sizes, once needed
   for (std::int64_t pos = TagHeader::kSize; pos + headerSize <= end;) {
     const unsigned char* bytes = tag.At(pos, FrameHeader::SizeIn(version), own);
     FrameHeader h;
     if (!bytes) break;
     const bool parsed = h.Parse(version, bytes);
-    // A 2.4 size that a plain number would read otherwise (128 or more, or a byte with bit 7).
     if (version == 4 && (parsed ? h.Size >= 0x80 : !h.Id.empty())) {
-      if (!ChooseSize24(tag, pos, end, bytes, parsed, h)) break;
+      if (!plain) plain = PlainSizes24(tag, end);
+      if (*plain)
+        h.Size = ParseBigEndian(bytes + 4, 4);
+      else if (!parsed)
+        break;
     } else if (!parsed) {
       break;
     }

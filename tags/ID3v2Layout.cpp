@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tags/ID3v2Inflate.h"
+
 namespace id3v2 {
 
 void AppendResynchronised(std::string& out, std::string_view bytes) {
@@ -29,6 +31,38 @@ std::optional<std::string_view> PlainBody(std::uint8_t format, std::string_view 
   own.clear();
   AppendResynchronised(own, body);
   return std::string_view(own);
+}
+
+std::optional<std::string_view> ReadableBody(int version, std::uint8_t format,
+                                             std::string_view body, std::string& own,
+                                             std::string& inflated) {
+  // Drops the first `count` bytes of the body; false when it is shorter.
+  auto skip = [&body](std::size_t count) {
+    if (body.size() < count) return false;
+    body.remove_prefix(count);
+    return true;
+  };
+  bool compressed = false;
+  if (version == 3) {
+    if (format & kFrame23Encrypted) return std::nullopt;
+    compressed = format & kFrame23Compressed;
+    if ((compressed && !skip(4)) || ((format & kFrame23Grouped) && !skip(1))) return std::nullopt;
+  } else {
+    constexpr std::uint8_t kKnown =
+        kFrameGrouped | kFrameCompressed | kFrameUnsync | kFrameLengthIndicator;
+    if ((format & ~kKnown) || ((format & kFrameGrouped) && !skip(1)) ||
+        ((format & kFrameLengthIndicator) && !skip(4)))
+      return std::nullopt;
+    compressed = format & kFrameCompressed;
+    if (format & kFrameUnsync) {
+      own.clear();
+      AppendResynchronised(own, body);
+      body = own;
+    }
+  }
+  if (!compressed) return body;
+  if (!Inflate(body, inflated)) return std::nullopt;
+  return std::string_view(inflated);
 }
 
 void AppendPlainFrame(std::string& out, const FrameHeader& h, std::string_view frame,

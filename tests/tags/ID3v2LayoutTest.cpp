@@ -8,6 +8,7 @@
 #include "ID3v2TestBytes.h"
 #include "Shell.h"
 #include "TestFiles.h"
+#include "platform/Text.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 
@@ -148,6 +149,39 @@ TEST(ID3v2Layouts, ReadEditAndStripAsMutagenDoes) {
 
     ASSERT_TRUE(tag.RemoveTag(name));
     EXPECT_TRUE(ReadFile(name) == audio);
+  }
+}
+
+// A 2.4 frame size that reads both as 7-bit groups and as a plain number, each landing on a
+// frame id: the one reading of the whole tag decides, as mutagen decides, and a save of another
+// field keeps the frames it read. The 7-bit reading of the title's size (128) lands on "ABCD"
+// inside the title, whose size runs past the tag; the plain one (256) walks to the end.
+TEST(ID3v2Layouts, OneReadingOfSizesForTheWholeTag) {
+  if (!testing_support::HaveMutagen(TESSALINE_PYTHON))
+    GTEST_SKIP() << "python3-mutagen is not installed for " TESSALINE_PYTHON;
+  std::string title = "Title" + std::string(122, ' ') + "ABCD\x7F\x7F\x7F\x7F  ";
+  title.resize(255, ' ');
+  const std::string frames = "TIT2\0\0\x01\0\0\0"s + Text(title) + Frame(4, "TPE1", kArtist);
+  for (std::uint8_t flags : {0x00, 0x80}) {
+    SCOPED_TRACE(flags ? "unsynchronised tag" : "no header flags");
+    TempDir dir;
+    const std::string name = dir / "a.mp3";
+    WriteFile(name, TagOf(4, flags, frames) + Audio());
+    ASSERT_EQ(MutagenRead(name), (Lines{"version\t4", "TIT2\t" + title, "TPE1\tArtist"}));
+    TID3v2 tag;
+    ASSERT_TRUE(tag.LoadTag(name));
+    EXPECT_EQ(tag.Title, platform::Trim(title));
+    EXPECT_EQ(tag.Artist, "Artist");
+
+    tag.SetAlbum("Album");
+    ASSERT_TRUE(tag.SaveTag(name));
+    EXPECT_EQ(MutagenRead(name),
+              (Lines{"version\t4", "TALB\tAlbum", "TIT2\t" + title, "TPE1\tArtist"}));
+    TID3v2 back;
+    ASSERT_TRUE(back.LoadTag(name));
+    EXPECT_EQ(back.Title, tag.Title);
+    EXPECT_EQ(back.Artist, "Artist");
+    EXPECT_EQ(back.Album, "Album");
   }
 }
 
