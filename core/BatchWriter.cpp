@@ -16,6 +16,9 @@ namespace {
 // A queue is written when it holds this many edits or bytes (old and new regions together).
 constexpr std::size_t kMaxQueued = 4096;
 constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+// A journal that grows past this is committed after the queue that made it so is written: a
+// crash takes back the batch whole up to this size, and the files since the last commit beyond.
+constexpr std::uint64_t kMaxJournal = 256u << 20;
 
 // For crash tests: TESSALINE_CRASH_AT names a step ("journaled", "torn", "written", "synced",
 // "renamed") at which the process ends at once, as if killed; "step#2" ends it the second time
@@ -115,6 +118,10 @@ bool TBatchWriter::Flush() {
     SyncAll(systems);
   }
   Crash("renamed");
+  if (journal_.Size() > kMaxJournal && !journal_.Commit()) {
+    error_ = journal_.Error();
+    return false;
+  }
   return true;
 }
 

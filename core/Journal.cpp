@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include <zlib.h>
+
 #include "platform/File.h"
 
 namespace core {
@@ -25,15 +27,18 @@ constexpr char kEntry = 'E';
 constexpr char kDone = 'D';
 constexpr std::string_view kPrefix = "batch-";
 constexpr std::string_view kSuffix = ".journal";
+// Records are written to the journal (unflushed) once this many bytes are waiting.
+constexpr std::size_t kWriteAt = 1u << 20;
 
-// FNV-1a, 64 bits: the checksum of a record and of an edit's new bytes.
-std::uint64_t Checksum(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
+// CRC-32 (zlib's): the checksum of a record and of an edit's new bytes, continued from `crc`.
+std::uint64_t Checksum(std::string_view bytes, std::uint64_t crc = 0) {
+  return ::crc32_z(static_cast<uLong>(crc), reinterpret_cast<const Bytef*>(bytes.data()),
+                   bytes.size());
+}
+
+// The checksum of a record: its type, then its payload.
+std::uint64_t RecordChecksum(char type, std::string_view payload) {
+  return Checksum(payload, Checksum(std::string_view(&type, 1)));
 }
 
 template <typename T>
@@ -84,8 +89,8 @@ struct Entry {
   std::string temporary;
 };
 
-std::string EntryPayload(const platform::TFileEdit& edit, const std::string& temporary) {
-  std::string out;
+// Appends the payload of an entry to `out`.
+void PutEntry(std::string& out, const platform::TFileEdit& edit, const std::string& temporary) {
   PutText(out, edit.name);
   Put(out, edit.before.device);
   Put(out, edit.before.inode);
@@ -96,7 +101,6 @@ std::string EntryPayload(const platform::TFileEdit& edit, const std::string& tem
   Put(out, static_cast<std::uint64_t>(edit.replacement.size()));
   Put(out, Checksum(edit.replacement));
   PutText(out, temporary);
-  return out;
 }
 
 bool ParseEntry(std::string_view payload, Entry& entry) {
@@ -124,7 +128,7 @@ bool ParseJournal(std::string_view bytes, std::vector<Entry>& entries, bool& don
     const auto type = in.Get<char>();
     const std::string payload = in.GetText();
     const auto checksum = in.Get<std::uint64_t>();
-    if (!in.ok || checksum != Checksum(std::string(1, type) + payload)) break;
+    if (!in.ok || checksum != RecordChecksum(type, payload)) break;
     if (type == kDone) {
       done = true;
       break;
@@ -242,18 +246,29 @@ bool TJournal::Create(const std::string& folder) {
 }
 
 bool TJournal::Append(char type, const std::string& payload) {
+  return Record(type, [&payload](std::string& out) { out.append(payload); });
+}
+
+template <typename PutPayload>
+bool TJournal::Record(char type, PutPayload put) {
+  // The payload goes straight after its length, which is filled in once it is known.
   pending_.push_back(type);
-  PutText(pending_, payload);
-  Put(pending_, Checksum(std::string(1, type) + payload));
-  return fd_ >= 0;
+  const std::size_t lengthAt = pending_.size();
+  Put(pending_, std::uint64_t{0});
+  const std::size_t payloadAt = pending_.size();
+  put(pending_);
+  const std::uint64_t length = pending_.size() - payloadAt;
+  std::memcpy(pending_.data() + lengthAt, &length, sizeof length);
+  Put(pending_, RecordChecksum(type, std::string_view(pending_).substr(payloadAt)));
+  // Written on as it grows, flushed by Sync: a long batch's records are not all held at once.
+  return fd_ >= 0 && (pending_.size() < kWriteAt || WritePending());
 }
 
 bool TJournal::Add(const platform::TFileEdit& edit, const std::string& temporary) {
-  return Append(kEntry, EntryPayload(edit, temporary));
+  return Record(kEntry, [&](std::string& out) { PutEntry(out, edit, temporary); });
 }
 
-bool TJournal::Sync() {
-  if (fd_ < 0) return false;
+bool TJournal::WritePending() {
   const char* data = pending_.data();
   std::size_t left = pending_.size();
   while (left > 0) {
@@ -266,7 +281,13 @@ bool TJournal::Sync() {
     data += n;
     left -= static_cast<std::size_t>(n);
   }
+  size_ += pending_.size();
   pending_.clear();
+  return true;
+}
+
+bool TJournal::Sync() {
+  if (fd_ < 0 || !error_.empty() || !WritePending()) return false;
   if (::fsync(fd_) != 0) return Fail("write");
   if (!named_) {
     // The journal's name, and the state folder's when it is new, made durable once.
@@ -275,6 +296,14 @@ bool TJournal::Sync() {
     SyncFolder(folder);
     named_ = true;
   }
+  return true;
+}
+
+bool TJournal::Commit() {
+  if (fd_ < 0 || !named_) return fd_ >= 0;
+  if (::ftruncate(fd_, static_cast<off_t>(kMagic.size())) != 0 || ::fsync(fd_) != 0)
+    return Fail("commit");
+  size_ = kMagic.size();
   return true;
 }
 

@@ -7,7 +7,9 @@
 // ~/.local/state/tessaline) named "batch-<time>-<process>.journal". It holds, for every file the
 // batch edits, the file's name and identity before the edit (device, inode, size, modification
 // time), the region the edit replaces with its old bytes, the length and a checksum of the new
-// bytes, and for a rewrite the name of its temporary file. Only tag regions go in, never audio.
+// bytes, and for a rewrite the name of its temporary file. Only tag regions go in, never audio,
+// and a long batch commits what it has written when its journal grows past a bound, so the
+// journal stays small; a crash then takes back the files since that commit.
 // Each record carries its own checksum, so a record cut short by a crash is seen and ignored.
 // A batch holds a lock on its journal while it runs; a journal that ends in the "done" record,
 // or that another process holds, is not recovered.
@@ -41,14 +43,21 @@ class TJournal {
   // Creates a new journal in `folder` (made with its parents when missing) and locks it. False,
   // with Error() telling why, when it cannot be.
   bool Create(const std::string& folder);
-  // Appends the record of one planned edit (not yet durable). `temporary` is the temporary
-  // file a rewrite will use, empty for an edit in place.
+  // Appends the record of one planned edit (not yet durable; written on when many are waiting,
+  // false when that write fails). `temporary` is the temporary file a rewrite will use, empty
+  // for an edit in place.
   bool Add(const platform::TFileEdit& edit, const std::string& temporary);
   // Makes every record added so far durable. False (Error() tells why) when it could not be:
   // the files those records name must not be written.
   bool Sync();
+  // Ends the journal's part so far: every file it names is written and flushed, so its records
+  // are dropped (durably); a crash from now on takes back only the files added after. Keeps a
+  // long batch's journal small.
+  bool Commit();
   // Marks the batch done and durable, then removes the journal.
   bool Done();
+  // The bytes the journal holds on disk.
+  std::uint64_t Size() const { return size_; }
 
   const std::string& Name() const { return name_; }
   // Why the last step failed: a text for the user.
@@ -57,11 +66,17 @@ class TJournal {
  private:
   bool Fail(const std::string& what);
   bool Append(char type, const std::string& payload);
+  // Appends a record of `type` whose payload `put` appends to the string it is given.
+  template <typename PutPayload>
+  bool Record(char type, PutPayload put);
+  // Writes the pending records to the journal, unflushed.
+  bool WritePending();
 
   std::string name_;
   int fd_ = -1;
   bool newFolder_ = false;
   bool named_ = false;   // the journal's name is durable
+  std::uint64_t size_ = 0;  // bytes written to it
   std::string pending_;  // records not yet written
   std::string error_;
 };

@@ -52,8 +52,10 @@ void TFileEdit::Narrow() {
   while (first < end && old[first] == replacement[first]) ++first;
   while (end > first && old[end - 1] == replacement[end - 1]) --end;
   offset += static_cast<std::int64_t>(first);
-  old = old.substr(first, end - first);
-  replacement = replacement.substr(first, end - first);
+  for (std::string* bytes : {&old, &replacement}) {
+    bytes->resize(end);
+    bytes->erase(0, first);
+  }
 }
 
 TEditWrite::TEditWrite(const TFileEdit& edit) : edit_(&edit) {
