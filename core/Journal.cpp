@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include <zlib.h>
+#include <xxhash.h>
 
 #include "platform/File.h"
 
@@ -30,15 +30,15 @@ constexpr std::string_view kSuffix = ".journal";
 // Records are written to the journal (unflushed) once this many bytes are waiting.
 constexpr std::size_t kWriteAt = 1u << 20;
 
-// CRC-32 (zlib's): the checksum of a record and of an edit's new bytes, continued from `crc`.
-std::uint64_t Checksum(std::string_view bytes, std::uint64_t crc = 0) {
-  return ::crc32_z(static_cast<uLong>(crc), reinterpret_cast<const Bytef*>(bytes.data()),
-                   bytes.size());
+// XXH3, 64 bits: the checksum of a record and of an edit's new bytes; many GB a second, so
+// the old bytes of a cover cost little to protect.
+std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed = 0) {
+  return XXH3_64bits_withSeed(bytes.data(), bytes.size(), seed);
 }
 
-// The checksum of a record: its type, then its payload.
+// The checksum of a record: its payload's, seeded with its type.
 std::uint64_t RecordChecksum(char type, std::string_view payload) {
-  return Checksum(payload, Checksum(std::string_view(&type, 1)));
+  return Checksum(payload, static_cast<unsigned char>(type));
 }
 
 template <typename T>

@@ -75,9 +75,9 @@ class TJournal {
   std::string name_;
   int fd_ = -1;
   bool newFolder_ = false;
-  bool named_ = false;   // the journal's name is durable
+  bool named_ = false;      // the journal's name is durable
   std::uint64_t size_ = 0;  // bytes written to it
-  std::string pending_;  // records not yet written
+  std::string pending_;     // records not yet written
   std::string error_;
 };
 

@@ -33,9 +33,8 @@ bool Unchanged(const File& file, const TFileEdit& edit) {
 }  // namespace
 
 bool IdentityOf(const File& file, TFileIdentity& identity) {
-  struct stat st;
-  if (!file.IsOpen() || ::fstat(file.Descriptor(), &st) != 0) return false;
-  FromStat(st, identity);
+  if (!file.IsOpen()) return false;
+  identity = file.IdentityAtOpen();
   return true;
 }
 

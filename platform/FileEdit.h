@@ -24,22 +24,8 @@ namespace platform {
 
 class TSaveFile;
 
-// What tells one state of a file from another: the file (device and inode) and its size and
-// modification time.
-struct TFileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = -1;
-  std::int64_t modified = 0;  // nanoseconds since the epoch
-  bool operator==(const TFileIdentity&) const = default;
-  // The same file (device and inode), whatever its content.
-  bool SameFile(const TFileIdentity& other) const {
-    return device == other.device && inode == other.inode;
-  }
-};
-
-// The identity of an open file, or of the file `name` stands for (links followed). False when it
-// cannot be read.
+// The identity of an open file when it was opened, or of the file `name` stands for (links
+// followed). False when it cannot be read.
 bool IdentityOf(const File& file, TFileIdentity& identity);
 bool IdentityOf(const std::string& name, TFileIdentity& identity);
 
