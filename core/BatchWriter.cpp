@@ -15,7 +15,7 @@ namespace {
 
 // A queue is written when it holds this many edits or bytes (old and new regions together).
 constexpr std::size_t kMaxQueued = 4096;
-constexpr std::size_t kMaxQueuedBytes = 64u << 20;
+constexpr std::size_t kMaxQueuedBytes = 8u << 20;
 // A journal that grows past this is committed after the queue that made it so is written: a
 // crash takes back the batch whole up to this size, and the files since the last commit beyond.
 constexpr std::uint64_t kMaxJournal = 256u << 20;

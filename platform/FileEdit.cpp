@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -55,6 +56,19 @@ void TFileEdit::Narrow() {
     bytes->resize(end);
     bytes->erase(0, first);
   }
+}
+
+void TFileEdit::AssignNarrowed(std::string_view oldBytes, std::string_view newBytes) {
+  std::size_t first = 0, end = std::min(oldBytes.size(), newBytes.size());
+  if (oldBytes.size() == newBytes.size()) {
+    while (first < end && oldBytes[first] == newBytes[first]) ++first;
+    while (end > first && oldBytes[end - 1] == newBytes[end - 1]) --end;
+  } else {
+    end = std::max(oldBytes.size(), newBytes.size());
+  }
+  offset += static_cast<std::int64_t>(first);
+  old.assign(oldBytes.substr(first, end - first));
+  replacement.assign(newBytes.substr(first, end - first));
 }
 
 TEditWrite::TEditWrite(const TFileEdit& edit) : edit_(&edit) {

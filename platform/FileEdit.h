@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/File.h"
 
@@ -51,6 +52,9 @@ struct TFileEdit {
   // Shrinks an edit whose old bytes and replacement are as long to the span where they differ
   // (to nothing when they are equal), so that it writes, and a journal keeps, no more than that.
   void Narrow();
+  // Sets the old bytes and the replacement, both as long and meant at `offset`, to the span
+  // where they differ, and moves `offset` to its start: Narrow without copying the rest.
+  void AssignNarrowed(std::string_view oldBytes, std::string_view newBytes);
 };
 
 // How a write is made durable: flushed file by file before it returns (Now), or left to the

@@ -90,11 +90,12 @@ bool PlanTail(const Target& target, const AppendedTag& at, std::string_view newT
     return false;
   edit.name = target.name;
   edit.offset = at.offset;
-  edit.old.resize(static_cast<std::size_t>(fileSize - at.offset));
-  if (!target.source->ReadExactAt(at.offset, edit.old.data(), edit.old.size())) return false;
-  edit.replacement.assign(newTag);
-  edit.replacement.append(edit.old, static_cast<std::size_t>(at.length));
-  edit.Narrow();
+  thread_local std::string old, replacement;
+  old.resize(static_cast<std::size_t>(fileSize - at.offset));
+  if (!target.source->ReadExactAt(at.offset, old.data(), old.size())) return false;
+  replacement.assign(newTag);
+  replacement.append(old, static_cast<std::size_t>(at.length));
+  edit.AssignNarrowed(old, replacement);
   return true;
 }
 
@@ -183,18 +184,21 @@ bool PlanRewrite(const std::string& name, const std::string* newTag, const Prese
   if (static_cast<std::int64_t>(start.size()) < skip) return false;
   edit.name = target.name;
   if (!platform::IdentityOf(*target.source, edit.before)) return false;
-  edit.old.assign(start.substr(0, static_cast<std::size_t>(skip)));
-  edit.replacement.assign(tag);
-  if (!newTag) return true;
+  const std::string_view old = start.substr(0, static_cast<std::size_t>(skip));
   // A tag that fits in the space of the present one goes in its place, padded to its length;
-  // one that does not (or a first tag) is given padding for the next edits.
-  if (tag.size() <= edit.old.size()) {
-    if (tag.size() == edit.old.size() || Pad(edit.replacement, edit.old.size())) {
-      edit.Narrow();
+  // one that does not (or a first tag) is given padding for the next edits. The padded tag is
+  // made in a buffer kept from one save to the next: the edit takes only the bytes that differ.
+  if (newTag && tag.size() <= old.size()) {
+    thread_local std::string padded;
+    padded.assign(tag);
+    if (padded.size() == old.size() || Pad(padded, old.size())) {
+      edit.AssignNarrowed(old, padded);
       return true;
     }
   }
-  Pad(edit.replacement, PaddedSize(tag.size()));
+  edit.old.assign(old);
+  edit.replacement.assign(tag);
+  if (newTag) Pad(edit.replacement, PaddedSize(tag.size()));
   return true;
 }
 
