@@ -47,8 +47,12 @@ std::map<std::uint64_t, std::string> FileSystems(const std::vector<platform::TFi
   return systems;
 }
 
-void SyncAll(const std::map<std::uint64_t, std::string>& systems) {
+// Flushes every file system of `systems` and forgets them.
+void SyncAll(std::map<std::uint64_t, std::string>& systems) {
+  if (systems.empty()) return;
   for (const auto& [device, name] : systems) platform::SyncFileSystem(name);
+  systems.clear();
+  Crash("synced");
 }
 
 }  // namespace
@@ -107,26 +111,32 @@ bool TBatchWriter::Flush() {
     rewrites |= written[i] && !edits[i].InPlace();
   }
   Crash("written");
-  const auto systems = FileSystems(edits, written);
-  SyncAll(systems);
-  Crash("synced");
+  // The files written in place are flushed once for the whole batch (End), or before what must
+  // not come earlier: a rename, a commit of the journal.
+  unsynced_.merge(FileSystems(edits, written));
   if (rewrites) {
+    // A temporary file's bytes are durable before it replaces its file.
+    SyncAll(unsynced_);
     for (std::size_t i = 0; i < edits.size(); ++i) {
       if (written[i] && !edits[i].InPlace() && !writes[i].Finish())
         failures_.push_back({edits[i].name, WhyNotWritten(errno)});
     }
-    SyncAll(systems);
+    unsynced_.merge(FileSystems(edits, written));
   }
   Crash("renamed");
-  if (journal_.Size() > kMaxJournal && !journal_.Commit()) {
-    error_ = journal_.Error();
-    return false;
+  if (journal_.Size() > kMaxJournal) {
+    SyncAll(unsynced_);
+    if (!journal_.Commit()) {
+      error_ = journal_.Error();
+      return false;
+    }
   }
   return true;
 }
 
 bool TBatchWriter::End() {
   const bool flushed = Flush();
+  SyncAll(unsynced_);
   if (begun_) journal_.Done();
   begun_ = false;
   return flushed;

@@ -6,11 +6,13 @@
 //   1. the old bytes of every region to be overwritten go into the journal, made durable with
 //      one flush; a batch whose journal cannot be written writes no file;
 //   2. the files are written: in place, or a rewrite's temporary file, none flushed on its own;
-//   3. one flush per file system touched (syncfs);
-//   4. the rewrites' temporary files are renamed over their files, then those file systems are
-//      flushed once more;
-//   5. at the end, the journal is marked done and removed.
-// Edits queue up to a bound (files and bytes) and then go through steps 1 to 4 together.
+//   3. when there are rewrites, one flush per file system touched (syncfs), then the temporary
+//      files are renamed over their files;
+//   4. at the end, one flush per file system touched, then the journal is marked done and
+//      removed.
+// Edits queue up to a bound (files and bytes) and then go through steps 1 to 3 together; the
+// flush of step 4 serves every queue of the batch, as the journal keeps the old bytes of them all
+// until it is done. A journal grown past its bound is committed (after a flush) and starts anew.
 //
 //   core::TBatchWriter writer;
 //   if (!writer.Begin()) { /* report writer.Error(): nothing was written */ }
@@ -18,6 +20,8 @@
 //   writer.End();                  // then report writer.Failures()
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,11 +50,11 @@ class TBatchWriter {
   // Queues one planned edit (one that changes nothing is dropped); the queue is written when it
   // is full. False when that write stopped because the journal could not be written.
   bool Add(platform::TFileEdit edit);
-  // Writes the queue: steps 1 to 4. Edits of the same file must be flushed apart: a pass over
+  // Writes the queue: steps 1 to 3. Edits of the same file must be flushed apart: a pass over
   // the files ends with Flush. False, nothing of the queue written and Error() telling why, when
   // the journal could not be written.
   bool Flush();
-  // Flush, then marks the journal done.
+  // Flush, then step 4: the file systems flushed, the journal marked done.
   bool End();
 
   // Files whose edit failed (each left as it was), with the reason.
@@ -69,6 +73,8 @@ class TBatchWriter {
   std::size_t queuedBytes_ = 0;
   std::vector<TFileFailure> failures_;
   std::string error_;
+  // One file of each file system written since the last flush, by device.
+  std::map<std::uint64_t, std::string> unsynced_;
 };
 
 }  // namespace core
