@@ -63,7 +63,7 @@ bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
     const std::string file = list_.FileOfRow(r);
     const bool exists = platform::FileExists(file);
     if (exists) {
-      platform::TFileEdit edit;
+      platform::TFileEdit edit = writer.Recycled();
       if (!Plan(work, tag, file, r, edit)) {
         failures_.push_back({file, WhyNotWritten(errno)});
       } else {

@@ -70,8 +70,19 @@ bool TBatchWriter::Begin() {
   return begun_;
 }
 
+platform::TFileEdit TBatchWriter::Recycled() {
+  if (spare_.empty()) return {};
+  platform::TFileEdit edit = std::move(spare_.back());
+  spare_.pop_back();
+  return edit;
+}
+
 bool TBatchWriter::Add(platform::TFileEdit edit) {
-  if (edit.Empty()) return true;
+  if (edit.Empty()) {
+    edit.Clear();
+    spare_.push_back(std::move(edit));
+    return true;
+  }
   queuedBytes_ += edit.old.size() + edit.replacement.size();
   queue_.push_back(std::move(edit));
   return queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes ? true : Flush();
@@ -124,6 +135,11 @@ bool TBatchWriter::Flush() {
     unsynced_.merge(FileSystems(edits, written));
   }
   Crash("renamed");
+  writes.clear();  // they point at the edits
+  for (platform::TFileEdit& edit : edits) {
+    edit.Clear();
+    spare_.push_back(std::move(edit));
+  }
   if (journal_.Size() > kMaxJournal) {
     SyncAll(unsynced_);
     if (!journal_.Commit()) {

@@ -47,6 +47,9 @@ class TBatchWriter {
   // Creates the journal. False, with Error() telling why, when it cannot be: nothing may be
   // written then.
   bool Begin();
+  // An edit to plan into, its strings' storage kept from an edit written before, so a long batch
+  // allocates nothing new once its first queue is written.
+  platform::TFileEdit Recycled();
   // Queues one planned edit (one that changes nothing is dropped); the queue is written when it
   // is full. False when that write stopped because the journal could not be written.
   bool Add(platform::TFileEdit edit);
@@ -70,6 +73,7 @@ class TBatchWriter {
   bool begun_ = false;
   bool started_ = false;
   std::vector<platform::TFileEdit> queue_;
+  std::vector<platform::TFileEdit> spare_;  // written edits, cleared, for Recycled
   std::size_t queuedBytes_ = 0;
   std::vector<TFileFailure> failures_;
   std::string error_;

@@ -39,6 +39,14 @@ struct TFileEdit {
   std::string old;
   std::string replacement;
 
+  // Back to an edit of nothing, keeping the storage of its strings for the next plan.
+  void Clear() {
+    name.clear();
+    before = {};
+    offset = 0;
+    old.clear();
+    replacement.clear();
+  }
   // Nothing changes.
   bool Empty() const { return old == replacement; }
   bool InPlace() const {

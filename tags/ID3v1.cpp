@@ -67,7 +67,7 @@ bool ReadLastBlock(const File& file, Block& block, std::int64_t& size) {
 bool PlanTail(const std::string& name, File& file, const Block* block, platform::TFileEdit& edit) {
   Block current;
   std::int64_t size;
-  edit = {};
+  edit.Clear();
   if (!ReadLastBlock(file, current, size) || !platform::IdentityOf(file, edit.before)) return false;
   edit.name = name;
   const bool hasTrailer = HasMagic(current);

@@ -151,7 +151,7 @@ bool ReadPresentTag(PresentFile& present, std::string_view& tag) {
 
 bool PlanRewrite(const std::string& name, const std::string* newTag, const PresentFile* present,
                  platform::TFileEdit& edit) {
-  edit = {};
+  edit.Clear();
   Target target;
   if (!FindTarget(name, present, target)) return false;
   const std::string_view tag = newTag ? std::string_view(*newTag) : std::string_view();
@@ -210,7 +210,7 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
 
 bool PlanAppended(const std::string& name, std::string_view newTag, const PresentFile& present,
                   const AppendedTag& at, platform::TFileEdit& edit) {
-  edit = {};
+  edit.Clear();
   Target target;
   if (!FindTarget(name, &present, target)) return false;
   // A link resolved anew may stand for another file now: its tag is found again.
