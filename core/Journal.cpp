@@ -29,6 +29,8 @@ constexpr std::string_view kPrefix = "batch-";
 constexpr std::string_view kSuffix = ".journal";
 // Records are written to the journal (unflushed) once this many bytes are waiting.
 constexpr std::size_t kWriteAt = 1u << 20;
+// The unit of a direct write: offsets and lengths are whole blocks of this size.
+constexpr std::size_t kBlock = 4096;
 
 // XXH3, 64 bits: the checksum of a record and of an edit's new bytes; many GB a second, so
 // the old bytes of a cover cost little to protect.
@@ -140,6 +142,23 @@ bool ParseJournal(std::string_view bytes, std::vector<Entry>& entries, bool& don
   return true;
 }
 
+// pwrite(2) of all `count` bytes at `offset`; false (errno set, ENOSPC for a write of nothing)
+// when they could not all be written.
+bool WriteAll(int fd, const char* data, std::size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd, data, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    count -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
 bool MakeFolders(const std::string& folder) {
   for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
@@ -238,7 +257,12 @@ bool TJournal::Create(const std::string& folder) {
           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + "-" +
           std::to_string(::getpid()) + std::string(kSuffix);
   if (!MakeFolders(folder)) return Fail("create the folder of");
-  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+  // Written past the page cache where the file system allows: the old bytes of a batch go
+  // straight to the disk they must reach anyway, without a copy in memory.
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_DIRECT, 0600);
+  direct_ = fd_ >= 0;
+  if (fd_ < 0 && errno == EINVAL)
+    fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd_ < 0) return Fail("create");
   if (::flock(fd_, LOCK_EX) != 0) return Fail("lock");
   pending_.assign(kMagic);
@@ -269,19 +293,39 @@ bool TJournal::Add(const platform::TFileEdit& edit, const std::string& temporary
 }
 
 bool TJournal::WritePending() {
-  const char* data = pending_.data();
-  std::size_t left = pending_.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
+  if (pending_.empty()) return true;
+  if (direct_ && WriteDirect()) return true;
+  if (direct_) {
+    // The file system refused the direct write: on through the page cache.
+    if (errno != EINVAL || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_DIRECT) != 0)
       return Fail("write");
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+    direct_ = false;
   }
+  if (!WriteAll(fd_, pending_.data(), pending_.size(), static_cast<off_t>(size_)))
+    return Fail("write");
   size_ += pending_.size();
+  pending_.clear();
+  return true;
+}
+
+bool TJournal::WriteDirect() {
+  // Whole blocks from the block the journal ends in: the end of that block's bytes again (held
+  // in `tail_`), the pending records, zeros to the block's end (a reader stops at them).
+  const std::size_t start = size_ - size_ % kBlock;
+  const std::size_t length = size_ - start + pending_.size();
+  const std::size_t blocks = (length + kBlock - 1) / kBlock * kBlock;
+  if (aligned_.size() < blocks) {
+    void* memory = nullptr;
+    if (::posix_memalign(&memory, kBlock, blocks) != 0) return false;
+    aligned_ = {static_cast<char*>(memory), blocks};
+    alignedOwner_.reset(static_cast<char*>(memory));
+  }
+  std::memcpy(aligned_.data(), tail_.data(), tail_.size());
+  std::memcpy(aligned_.data() + tail_.size(), pending_.data(), pending_.size());
+  std::memset(aligned_.data() + length, 0, blocks - length);
+  if (!WriteAll(fd_, aligned_.data(), blocks, static_cast<off_t>(start))) return false;
+  size_ += pending_.size();
+  tail_.assign(aligned_.data() + (size_ - size_ % kBlock - start), size_ % kBlock);
   pending_.clear();
   return true;
 }
@@ -304,6 +348,7 @@ bool TJournal::Commit() {
   if (::ftruncate(fd_, static_cast<off_t>(kMagic.size())) != 0 || ::fsync(fd_) != 0)
     return Fail("commit");
   size_ = kMagic.size();
+  tail_.assign(kMagic);
   return true;
 }
 
