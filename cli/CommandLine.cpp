@@ -228,8 +228,8 @@ Options:
   --version         the program's version
   --                ends the options (for a DIR that begins with "-")
 
-Exit status: 0 done; 1 the folder walk, a folder creation or the output failed; 2 bad command
-line or row file (nothing is touched).
+Exit status: 0 done; 1 the folder walk, a folder creation, a file's write or the output
+failed; 2 bad command line or row file (nothing is touched).
 
 Example: export the tags, correct an album's name with sed, write both tags back.
   )" + kProgram + R"( scan ~/Music > rows.tsv

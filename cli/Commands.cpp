@@ -150,14 +150,24 @@ class TRunner {
     ui_.GridChanged();
     core::TBatchCommands(list_, ui_, scan_)
         .UpdatePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
-    return ExitDone;
+    return BatchStatus(0);
+  }
+
+  // After a batch: its messages from number `from` on (the files it could not write, a journal
+  // it could not keep) printed; ExitFailed when there were any.
+  int BatchStatus(std::size_t from) {
+    ui_.EraseProgress();
+    const auto& messages = ui_.Messages();
+    for (std::size_t i = from; i < messages.size(); ++i) PrintLine(err_, messages[i]);
+    return messages.size() > from ? ExitFailed : ExitDone;
   }
 
   int Strip() {
     if (const int status = Search(false); status != ExitDone) return status;
+    const std::size_t printed = ui_.Messages().size();
     core::TBatchCommands(list_, ui_, scan_)
         .RemovePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
-    return ExitDone;
+    return BatchStatus(printed);
   }
 
   int CopyOrRename() {

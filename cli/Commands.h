@@ -20,8 +20,9 @@
 namespace cli {
 
 inline constexpr int ExitDone = 0;
-inline constexpr int ExitFailed = 1;  // the walk, a folder creation or the output failed
-inline constexpr int ExitUsage = 2;   // bad command line or row file; nothing touched
+inline constexpr int ExitFailed =
+    1;  // the walk, a folder creation, a file's write or the output failed
+inline constexpr int ExitUsage = 2;  // bad command line or row file; nothing touched
 
 // Runs `command` over `list` and returns the exit status. Rows go to `out`, messages to `err`,
 // one line each; questions and progress go through `ui`.

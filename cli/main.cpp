@@ -10,6 +10,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleInterface.h"
+#include "core/Journal.h"
 #include "core/TrackList.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     return cli::ExitUsage;
   }
   try {
+    // A batch a crash cut short is taken back before anything else runs.
+    for (const std::string& line : core::RecoveryReport(core::RecoverJournals(core::StateFolder())))
+      std::fprintf(stderr, "tessaline-cli: %s\n", line.c_str());
     cli::TConsoleInterface ui(isatty(STDERR_FILENO) == 1);
     // The list lives as long as the process: after a scan it holds some 200 000 cells, and
     // freeing them one by one just before the process ends would only cost time. The pointer

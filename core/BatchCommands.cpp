@@ -1,6 +1,10 @@
 #include "core/BatchCommands.h"
 
 #include "core/RowWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
 #include "platform/File.h"
 
 namespace core {
@@ -26,40 +30,91 @@ void TBatchCommands::Remove(TTagKinds tags) {
 void TBatchCommands::RemovePasses(TTagKinds tags) { Passes(TWork::Strip, tags); }
 
 void TBatchCommands::Passes(TWork work, TTagKinds tags) {
-  if (tags.ID3v1) Pass(work, TTag::ID3v1);
-  if (tags.ID3v2) Pass(work, TTag::ID3v2);
+  if (!tags.ID3v1 && !tags.ID3v2) return;
+  const char* const command = work == TWork::Save ? "Update" : "Remove";
+  TBatchWriter writer(stateFolder_);
+  failures_.clear();
+  if (!writer.Begin()) {
+    ui_.MessageBox(std::string(command) + ": " + writer.Error() + ". No file was written.",
+                   AppTitle, TButtons::OK, TIcon::Error);
+    return;
+  }
+  // Each pass ends with its files written, so the next pass plans from what they now hold.
+  bool going = !tags.ID3v1 || Pass(work, TTag::ID3v1, writer);
+  if (going && tags.ID3v2) going = Pass(work, TTag::ID3v2, writer);
+  writer.End();
+  failures_.insert(failures_.end(), writer.Failures().begin(), writer.Failures().end());
+  if (!going) {
+    ui_.MessageBox(std::string(command) + " stopped: " + writer.Error() +
+                       (writer.Started() ? ". The files not reached were not written."
+                                         : ". No file was written."),
+                   AppTitle, TButtons::OK, TIcon::Error);
+  }
+  ReportFailures(command);
 }
 
-void TBatchCommands::Pass(TWork work, TTag tag) {
+bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
   const TProgressBar bar = work == TWork::Save ? TProgressBar::Update : TProgressBar::Remove;
   const std::int32_t n = list_.FoundCount();
+  // A file with ID3v2 tags at its start and one appended at its end loses the appended one in a
+  // second round, planned once the first is written.
+  std::vector<std::string> again;
   for (std::int32_t r = 1; r <= n; ++r) {
     const std::string file = list_.FileOfRow(r);
     const bool exists = platform::FileExists(file);
-    if (exists) Apply(work, tag, file, r);
+    if (exists) {
+      platform::TFileEdit edit = writer.Recycled();
+      if (!Plan(work, tag, file, r, edit)) {
+        failures_.push_back({file, WhyNotWritten(errno)});
+      } else {
+        if (work == TWork::Strip && tag == TTag::ID3v2 && !edit.Empty()) again.push_back(file);
+        if (!writer.Add(std::move(edit))) return false;
+      }
+    }
     // Update's bar counts the files it wrote to, Remove's every row.
     if (exists || work == TWork::Strip) ui_.SetProgress(bar, ProgressValue(r, n));
   }
+  if (!writer.Flush()) return false;
+  for (const std::string& file : again) {
+    platform::TFileEdit edit;
+    if (TID3v2::PlanRemove(file, edit) && !writer.Add(std::move(edit))) return false;
+  }
+  return writer.Flush();
 }
 
-void TBatchCommands::Apply(TWork work, TTag tag, const std::string& file, int row) {
+bool TBatchCommands::Plan(TWork work, TTag tag, const std::string& file, int row,
+                          platform::TFileEdit& edit) {
   switch (work) {
     case TWork::Save:
       if (tag == TTag::ID3v1) {
         SetID3v1Fields(id3v1_, list_, row);
-        id3v1_.SaveTag(file);
-      } else {
-        SetID3v2Fields(id3v2_, list_, row);
-        id3v2_.SaveTag(file);
+        return id3v1_.PlanSave(file, edit);
       }
-      break;
+      SetID3v2Fields(id3v2_, list_, row);
+      return id3v2_.PlanSave(file, edit);
     case TWork::Strip:
-      if (tag == TTag::ID3v1)
-        id3v1_.RemoveTag(file);
-      else
-        id3v2_.RemoveTag(file);
-      break;
+      if (tag == TTag::ID3v1) return TID3v1::PlanRemove(file, edit);
+      return TID3v2::PlanRemove(file, edit);
   }
+  return false;
+}
+
+void TBatchCommands::ReportFailures(const char* command) {
+  // A file both passes failed on is named once, with the first reason.
+  std::vector<TFileFailure> files;
+  for (const TFileFailure& f : failures_)
+    if (std::none_of(files.begin(), files.end(), [&f](const auto& g) { return g.file == f.file; }))
+      files.push_back(f);
+  if (files.empty()) return;
+  constexpr std::size_t kShown = 20;
+  std::string text = std::string(command) + ": " + std::to_string(files.size()) +
+                     (files.size() == 1 ? " file was not written; it is as it was:"
+                                        : " files were not written; they are as they were:");
+  for (std::size_t i = 0; i < files.size() && i < kShown; ++i)
+    text += "\n" + files[i].file + ": " + files[i].why;
+  if (files.size() > kShown)
+    text += "\n... and " + std::to_string(files.size() - kShown) + " more.";
+  ui_.MessageBox(text, AppTitle, TButtons::OK, TIcon::Error);
 }
 
 template <typename TextOf>

@@ -18,7 +18,9 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/BatchWriter.h"
 #include "core/Scan.h"
 #include "core/TrackList.h"
 #include "core/UserInterface.h"
@@ -47,8 +49,8 @@ class TBatchCommands {
       : list_(list), ui_(ui), scan_(scan) {}
 
   // Update. For each chosen tag, one pass over the rows whose file exists: sets the tag object's
-  // fields from the row, saves the tag (a failed save is passed over), moves its bar. Then runs
-  // Search in every case, also when no tag is chosen.
+  // fields from the row, saves the tag, moves its bar; files not written are reported at the
+  // end. Then runs Search in every case, also when no tag is chosen.
   void Update(TTagKinds tags);
   // Update's passes alone, without the closing Search: for rows that did not come from a scan.
   void UpdatePasses(TTagKinds tags);
@@ -77,14 +79,19 @@ class TBatchCommands {
   enum class TWork : std::uint8_t { Save, Strip };
   enum class TTag : std::uint8_t { ID3v1, ID3v2 };
 
-  // One pass of `work` per chosen tag, the ID3v1 pass first.
+  // One pass of `work` per chosen tag, the ID3v1 pass first, as one batch (core::TBatchWriter):
+  // a batch whose journal cannot be written writes nothing and says so; files not written are
+  // reported at the end, each with its reason.
   void Passes(TWork work, TTagKinds tags);
-  // One pass over rows 1 to FoundCount doing `work` with `tag` to each row's file that exists.
-  // Saving moves the Update bar after each such file; stripping moves the Remove bar after every
-  // row.
-  void Pass(TWork work, TTag tag);
-  // `work` with `tag` to `file`, the file of row `row`. A failed save or strip is passed over.
-  void Apply(TWork work, TTag tag, const std::string& file, int row);
+  // One pass over rows 1 to FoundCount planning `work` with `tag` for each row's file that exists,
+  // its files written at the end of the pass. Saving moves the Update bar after each such file;
+  // stripping moves the Remove bar after every row. False when the batch had to stop.
+  bool Pass(TWork work, TTag tag, TBatchWriter& writer);
+  // Plans `work` with `tag` for `file`, the file of row `row`. False (errno telling why) when
+  // the file cannot be read.
+  bool Plan(TWork work, TTag tag, const std::string& file, int row, platform::TFileEdit& edit);
+  // One message listing failures_, if any.
+  void ReportFailures(const char* command);
   // Sets the cells of `columns` in every listed row to textOf(col, row), moving `bar` after each
   // row, then tells the user interface that the grid changed.
   template <typename TextOf>
@@ -97,6 +104,8 @@ class TBatchCommands {
   TScan& scan_;
   TID3v1 id3v1_;
   TID3v2 id3v2_;
+  std::string stateFolder_ = StateFolder();
+  std::vector<TFileFailure> failures_;
 };
 
 }  // namespace core

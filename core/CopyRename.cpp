@@ -89,7 +89,7 @@ std::string TCopyRename::ArtistFolder(const std::string& artist) {
 }
 
 bool TCopyRename::ShellCopyFile(const std::string& source, const std::string& folder) {
-  return platform::ShellCopy(source, folder);
+  return platform::ShellCopy(source, folder, platform::TSync::Later);
 }
 
 bool TCopyRename::Ask(TCopyMethod method) {
@@ -118,6 +118,17 @@ void TCopyRename::Run(int copyIndex, int renameIndex, const std::string& path) {
 }
 
 void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
+  // The copies, their tags and names are flushed together at the end, however it comes: one
+  // flush of the destination's file system for the whole batch.
+  writer_.SetSync(platform::TSync::Later);
+  struct FlushAtEnd {
+    const std::string& path;
+    TRowWriter& writer;
+    ~FlushAtEnd() {
+      writer.SetSync(platform::TSync::Now);
+      if (!path.empty()) platform::SyncFileSystem(path);
+    }
+  } flush{path, writer_};
   const std::int32_t n = list_.FoundCount();
   switch (method) {
     case cmArtistTitle:

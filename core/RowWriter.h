@@ -47,10 +47,15 @@ class TRowWriter {
   // not reported: the codecs leave the file as it was.
   void Write(const std::string& fileName, int row);
 
+  // How the writes are made durable: each before Write returns (the default), or TSync::Later
+  // for files its caller flushes together (new copies, whose source stays whole).
+  void SetSync(platform::TSync sync) { sync_ = sync; }
+
  private:
   const TTrackList& list_;
   TID3v1 id3v1_;
   TID3v2 id3v2_;
+  platform::TSync sync_ = platform::TSync::Now;
 };
 
 }  // namespace core

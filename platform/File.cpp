@@ -91,6 +91,10 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool RenameFile(const std::string& from, const std::string& to) {
+  return Usable(from) && Usable(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 std::string RealPath(const std::string& name) {
   if (!Usable(name)) return {};
   char* resolved = ::realpath(name.c_str(), nullptr);
@@ -149,7 +153,8 @@ File::~File() { Close(); }
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       read_only_size_(std::exchange(other.read_only_size_, -1)),
-      open_mode_(std::exchange(other.open_mode_, 0u)) {}
+      open_mode_(std::exchange(other.open_mode_, 0u)),
+      identity_(std::exchange(other.identity_, {})) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -157,6 +162,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     read_only_size_ = std::exchange(other.read_only_size_, -1);
     open_mode_ = std::exchange(other.open_mode_, 0u);
+    identity_ = std::exchange(other.identity_, {});
   }
   return *this;
 }
@@ -190,6 +196,10 @@ bool File::OpenAt(int at, const std::string& name, Mode mode) {
   fd_ = fd;
   if (mode == Mode::Read) read_only_size_ = st.st_size;
   open_mode_ = st.st_mode;
+  identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+               static_cast<std::int64_t>(st.st_size),
+               static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                   static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
   return true;
 }
 

@@ -35,6 +35,8 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to);
 // folder of `to` so that the new name survives a crash.
 bool ReplaceFile(const std::string& from, const std::string& to);
 
+// rename(2) alone: the caller makes it durable (a flush of the file system, say).
+bool RenameFile(const std::string& from, const std::string& to);
 // The absolute name of the file `name` refers to, every symbolic link resolved (realpath(3));
 // empty on failure.
 std::string RealPath(const std::string& name);
@@ -69,6 +71,20 @@ class Folder {
   int fd_ = -1;
 };
 
+// What tells one state of a file from another: the file (device and inode) and its size and
+// modification time.
+struct TFileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t modified = 0;  // nanoseconds since the epoch
+  bool operator==(const TFileIdentity&) const = default;
+  // The same file (device and inode), whatever its content.
+  bool SameFile(const TFileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
 // An open regular file. Closed by its destructor; move-only.
 class File {
  public:
@@ -99,6 +115,8 @@ class File {
   // Size in bytes, or -1 on failure. For a file opened with Mode::Read, the size it had when it
   // was opened (this object never changes it).
   std::int64_t Size() const;
+  // The file's identity when it was opened (no call: the open read it).
+  const TFileIdentity& IdentityAtOpen() const { return identity_; }
   // Permission bits (07777), or -1 on failure.
   int Permissions() const;
   // Sets the permission bits (fchmod(2)).
@@ -138,6 +156,7 @@ class File {
   int fd_ = -1;
   std::int64_t read_only_size_ = -1;  // >= 0 for a file opened with Mode::Read
   unsigned open_mode_ = 0;            // type and permission bits when it was opened
+  TFileIdentity identity_;
 };
 
 }  // namespace platform

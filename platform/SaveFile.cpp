@@ -28,22 +28,28 @@ TSaveFile::TSaveFile(std::string target) : target_(std::move(target)) {}
 
 TSaveFile::~TSaveFile() { Discard(); }
 
+std::string TSaveFile::DrawTemporaryName() const {
+  return DrawName(target_.substr(0, target_.rfind(PathDelim) + 1));
+}
+
 bool TSaveFile::Open() {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (Open(DrawTemporaryName())) return true;
+    if (error_ != EEXIST) break;
+    error_ = 0;
+  }
+  return false;
+}
+
+bool TSaveFile::Open(const std::string& name) {
   if (error_ != 0) return false;
   if (!temp_.empty()) {
     error_ = EBUSY;  // opened already
     return false;
   }
-  const std::string folder = target_.substr(0, target_.rfind(PathDelim) + 1);
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::string name = DrawName(folder);
-    if (file_.CreateNew(name, 0600)) {
-      temp_ = name;
-      return true;
-    }
-    if (errno != EEXIST) break;
-  }
-  return Check(false);
+  if (!Check(file_.CreateNew(name, 0600))) return false;
+  temp_ = name;
+  return true;
 }
 
 bool TSaveFile::Check(bool ok) {
@@ -69,6 +75,17 @@ bool TSaveFile::SetOwnerOf(const File& source) {
   return Ready();
 }
 
+bool TSaveFile::KeepOwnerOf(const File& source) {
+  if (!Ready()) return false;
+  if (file_.SetOwnerOf(source)) return true;
+  struct stat mine, theirs;
+  if (::fstat(file_.Descriptor(), &mine) != 0 || ::fstat(source.Descriptor(), &theirs) != 0)
+    return Check(false);
+  if (mine.st_uid == theirs.st_uid && mine.st_gid == theirs.st_gid) return true;
+  errno = EPERM;
+  return Check(false);
+}
+
 bool TSaveFile::SetPermissions(unsigned mode) {
   return Ready() && Check(file_.SetPermissions(mode));
 }
@@ -82,6 +99,23 @@ bool TSaveFile::Commit() {
   if (Ready()) Check(file_.Sync());
   if (file_.IsOpen()) Check(file_.Close());
   if (error_ == 0 && Check(ReplaceFile(temp_, target_))) {
+    temp_.clear();
+    return true;
+  }
+  Discard();
+  errno = error_;
+  return false;
+}
+
+bool TSaveFile::Close() {
+  if (Ready()) Check(file_.Close());
+  return error_ == 0;
+}
+
+bool TSaveFile::CommitFlushed() {
+  if (file_.IsOpen()) Check(file_.Close());
+  if (temp_.empty() && error_ == 0) error_ = EBADF;
+  if (error_ == 0 && Check(RenameFile(temp_, target_))) {
     temp_.clear();
     return true;
   }

@@ -38,8 +38,13 @@ class TSaveFile {
   TSaveFile(const TSaveFile&) = delete;
   TSaveFile& operator=(const TSaveFile&) = delete;
 
+  // A name Open(name) may use for the temporary file: drawn now, so that it can be recorded
+  // before the file exists.
+  std::string DrawTemporaryName() const;
   // Creates the temporary file, empty and with mode 0600. False when it cannot be created.
   bool Open();
+  // The same under `name` (one DrawTemporaryName gave): false when that name is taken.
+  bool Open(const std::string& name);
 
   // Each step below returns false when it failed or an earlier step had.
   // Appends `count` bytes.
@@ -49,6 +54,9 @@ class TSaveFile {
   // Gives the file the owner and group of `source` where the system allows it; a refusal is no
   // error. Comes before SetPermissions, because a change of owner may clear mode bits.
   bool SetOwnerOf(const File& source);
+  // The same, but a refusal is an error (EPERM) unless the file has that owner and group anyway:
+  // for a file that must not change hands by being replaced.
+  bool KeepOwnerOf(const File& source);
   // Sets the permission bits (07777).
   bool SetPermissions(unsigned mode);
   // Sets the modification time; the access time becomes now.
@@ -58,6 +66,13 @@ class TSaveFile {
   // flushes the folder too). True when the target now holds the new content. False, with the
   // temporary file removed and errno set to the first error, otherwise.
   bool Commit();
+  // Closes the file without flushing it; the temporary file stays until CommitFlushed or the
+  // destructor. For many saves made durable together: close each, flush their file system
+  // once, then rename each.
+  bool Close();
+  // After Close and a flush of the file system by the caller: renames the temporary file over
+  // the target, flushing nothing. True when the target now holds the new content.
+  bool CommitFlushed();
 
   // The temporary file's name; empty before Open.
   const std::string& TemporaryName() const { return temp_; }

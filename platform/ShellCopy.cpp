@@ -14,7 +14,7 @@ std::string ExtractFileName(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-bool ShellCopy(const std::string& source, const std::string& folder) {
+bool ShellCopy(const std::string& source, const std::string& folder, TSync sync) {
   File in;
   if (!in.Open(source, File::Mode::Read)) return false;
   struct stat from {};
@@ -43,7 +43,8 @@ bool ShellCopy(const std::string& source, const std::string& folder) {
   copy.CopyFrom(in, 0);
   copy.SetPermissions(from.st_mode & 07777);
   copy.SetModificationTime(from.st_mtim);
-  return copy.Commit();
+  if (sync == TSync::Now) return copy.Commit();
+  return copy.Close() && copy.CommitFlushed();
 }
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "platform/FileEdit.h"
+
 namespace platform {
 
 // The part of `name` after its last "/" (all of it when there is none).
@@ -19,7 +21,9 @@ std::string ExtractFileName(const std::string& name);
 // Copies the regular file `source` to `folder` + "/" + its own name (no "/" is added when
 // `folder` ends in one). True when the copy is in place. False, with errno set and nothing
 // changed, when the source is not a readable regular file, `folder` is not an existing folder,
-// the destination is the source itself or a folder, or any write fails.
-bool ShellCopy(const std::string& source, const std::string& folder);
+// the destination is the source itself or a folder, or any write fails. With TSync::Later the
+// copy is renamed into place unflushed: its caller flushes the file system once for many copies
+// (SyncFileSystem), and until then a crash may leave the copy incomplete, never the source.
+bool ShellCopy(const std::string& source, const std::string& folder, TSync sync = TSync::Now);
 
 }  // namespace platform

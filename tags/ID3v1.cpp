@@ -62,58 +62,25 @@ bool ReadLastBlock(const File& file, Block& block, std::int64_t& size) {
          file.ReadExactAt(size - static_cast<std::int64_t>(BlockSize), block.data(), BlockSize);
 }
 
-// The file's last 128 bytes, read without any write access through `file`, which stays open.
-bool ReadTail(const std::string& name, Block& block, File& file) {
-  if (!file.Open(name, File::Mode::Read)) return false;
-  std::int64_t size;
-  return ReadLastBlock(file, block, size);
-}
-
-// The same through a file of its own.
-bool ReadTail(const std::string& name, Block& block) {
-  File file;
-  return ReadTail(name, block, file);
-}
-
-bool OpenForWriting(File& file, const std::string& name) {
-  // Whether the permission could be granted or not, the open tells if the file can be written.
-  platform::SetFileAttributesNone(name);
-  return file.Open(name, File::Mode::ReadWrite);
-}
-
-// Cuts the trailer off. The tail is checked again through the handle that cuts, so 128 bytes
-// that stopped being a trailer since the caller looked are never cut.
-bool TruncateTail(const std::string& name) {
-  File file;
-  if (!OpenForWriting(file, name)) return false;
+// Plans the trailer of the open `file` (of `name`) replaced by `block`: written over its last
+// 128 bytes when they are a trailer, else appended; cut off when `block` is null and there is one.
+bool PlanTail(const std::string& name, File& file, const Block* block, platform::TFileEdit& edit) {
   Block current;
   std::int64_t size;
-  if (!ReadLastBlock(file, current, size)) return false;
-  if (!HasMagic(current)) return file.Close();
-  if (!file.Truncate(size - static_cast<std::int64_t>(BlockSize))) return false;
-  return file.Close();
+  edit.Clear();
+  if (!ReadLastBlock(file, current, size) || !platform::IdentityOf(file, edit.before)) return false;
+  edit.name = name;
+  const bool hasTrailer = HasMagic(current);
+  edit.offset = hasTrailer ? size - static_cast<std::int64_t>(BlockSize) : size;
+  if (hasTrailer) edit.old.assign(current.data(), BlockSize);
+  if (block) edit.replacement.assign(block->data(), BlockSize);
+  // Whether the permission could be granted or not, the write tells if the file can be written.
+  if (block || hasTrailer) file.GrantOwnerWrite();
+  return true;
 }
 
-// Writes `block` over the file's trailer, or appends it when the file ends in none. The old
-// trailer stays until the new one is written, and a failed write puts the file back as it was.
-bool WriteTail(const std::string& name, const Block& block) {
-  File file;
-  if (!OpenForWriting(file, name)) return false;
-  Block current;
-  std::int64_t size;
-  if (!ReadLastBlock(file, current, size)) return false;
-  if (HasMagic(current)) {
-    std::int64_t at = size - static_cast<std::int64_t>(BlockSize);
-    if (!file.WriteAt(at, block.data(), BlockSize)) {
-      file.WriteAt(at, current.data(), BlockSize);
-      return false;
-    }
-  } else if (!file.WriteAt(size, block.data(), BlockSize)) {
-    // A full disk may have taken part of the block: drop it.
-    file.Truncate(size);
-    return false;
-  }
-  return file.Close();
+bool WriteNow(const platform::TFileEdit& edit) {
+  return platform::TEditWrite(edit).Run(platform::TSync::Now);
 }
 
 }  // namespace
@@ -166,7 +133,7 @@ bool TID3v1::LoadTag(const File& file) {
   return true;
 }
 
-bool TID3v1::SaveTag(const std::string& fileName) {
+bool TID3v1::PlanSave(const std::string& fileName, platform::TFileEdit& edit) const {
   Block block{};  // every byte not set below stays zero
   std::memcpy(block.data(), "TAG", 3);
   PutText(block, TitleAt, Title, TextLength);
@@ -181,23 +148,21 @@ bool TID3v1::SaveTag(const std::string& fileName) {
     PutText(block, CommentAt, Comment, TextLength);
   }
   block[GenreAt] = static_cast<char>(GenreCode);
-
-  Block tail;
   File present;
-  if (!ReadTail(fileName, tail, present)) return false;
-  if (tail == block) {
-    // The file holds this very tag already: grant write permission as any save does (through the
-    // open that read it: the same file the name stands for), write nothing.
-    present.GrantOwnerWrite();
-    return true;
-  }
-  present.Close();
-  return WriteTail(fileName, block);
+  return present.Open(fileName, File::Mode::Read) && PlanTail(fileName, present, &block, edit);
+}
+
+bool TID3v1::PlanRemove(const std::string& fileName, platform::TFileEdit& edit) {
+  File present;
+  return present.Open(fileName, File::Mode::Read) && PlanTail(fileName, present, nullptr, edit);
+}
+
+bool TID3v1::SaveTag(const std::string& fileName) {
+  platform::TFileEdit edit;
+  return PlanSave(fileName, edit) && WriteNow(edit);
 }
 
 bool TID3v1::RemoveTag(const std::string& fileName) {
-  Block block;
-  if (!ReadTail(fileName, block)) return false;
-  if (!HasMagic(block)) return true;
-  return TruncateTail(fileName);
+  platform::TFileEdit edit;
+  return PlanRemove(fileName, edit) && WriteNow(edit);
 }

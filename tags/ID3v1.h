@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileEdit.h"
+
 namespace platform {
 class File;
 }  // namespace platform
@@ -244,4 +246,11 @@ class TID3v1 {
   // Cuts the trailer off when the file ends in one. True when there is none (nothing changes)
   // or it was cut; false when the last 128 bytes cannot be read or the cut fails.
   bool RemoveTag(const std::string& fileName);
+
+  // The two writes as plans a batch carries out later (platform::TEditWrite), each in place:
+  // the trailer written over the old one or appended, or cut off; `edit` is empty when nothing
+  // would change. The owner write permission is granted while planning, as by the writes. False
+  // when the file's last 128 bytes cannot be read.
+  bool PlanSave(const std::string& fileName, platform::TFileEdit& edit) const;
+  static bool PlanRemove(const std::string& fileName, platform::TFileEdit& edit);
 };

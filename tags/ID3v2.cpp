@@ -134,17 +134,17 @@ void LoadAppendedTag(const File& file, std::int64_t fileSize, TID3v2& tag) {
 
 // --- Saving -------------------------------------------------------------------------------------
 
-// SaveTag's step for a file whose only tag is the appended one `at`: that tag edited where it
+// PlanSave's step for a file whose only tag is the appended one `at`: that tag edited where it
 // lies, a footer added to what RenderTag makes of it.
-bool SaveAppendedTag(const TID3v2& fields, const std::string& name,
-                     const id3v2::PresentFile& present, const id3v2::AppendedTag& at,
-                     int& dropped) {
+bool PlanAppendedTag(const TID3v2& fields, const std::string& name,
+                     const id3v2::PresentFile& present, const id3v2::AppendedTag& at, int& dropped,
+                     platform::TFileEdit& edit) {
   std::string old(static_cast<std::size_t>(at.length), '\0');
   std::string tag;
   if (!present.file.ReadExactAt(at.offset, old.data(), old.size()) ||
       !fields.RenderTag(old, tag, &dropped) || (tag != old && !id3v2::AddFooter(tag)))
     return false;
-  return id3v2::RewriteAppended(name, tag, old, present, at);
+  return id3v2::PlanAppended(name, tag, present, at, edit);
 }
 
 // Whether a save edits the frames of a present tag with this header where they are: versions 2.2
@@ -378,7 +378,7 @@ bool TID3v2::RenderTag(std::string_view present, std::string& out, int* dropped)
   return true;
 }
 
-bool TID3v2::SaveTag(const std::string& name) {
+bool TID3v2::PlanSave(const std::string& name, platform::TFileEdit& edit) {
   // One open serves both steps: the present tag is read once, to compare the fields with and for
   // the frames to carry, and to tell whether the new tag changes anything.
   // A file that cannot be read is not written either: a tag rendered without the present one
@@ -392,12 +392,33 @@ bool TID3v2::SaveTag(const std::string& name) {
   // Without a tag at the start, an appended tag is edited where it lies.
   if (TagHeader header; present.start.size() < kHeaderSize || !header.Parse(present.start.data()))
     if (const auto at = id3v2::FindAppendedTag(present.file, present.file.Size()); at.length != 0)
-      return SaveAppendedTag(*this, name, present, at, DroppedFrames);
+      return PlanAppendedTag(*this, name, present, at, DroppedFrames, edit);
   if (!RenderTag(presentTag, tag, &DroppedFrames)) return false;
-  return id3v2::RewriteFile(name, &tag, &present);
+  return id3v2::PlanRewrite(name, &tag, &present, edit);
 }
 
-bool TID3v2::RemoveTag(const std::string& name) { return RewriteFile(name, nullptr); }
+bool TID3v2::PlanRemove(const std::string& name, platform::TFileEdit& edit) {
+  return id3v2::PlanRewrite(name, nullptr, nullptr, edit);
+}
+
+bool TID3v2::SaveTag(const std::string& name) {
+  platform::TFileEdit edit;
+  return PlanSave(name, edit) && platform::TEditWrite(edit).Run(platform::TSync::Now);
+}
+
+bool TID3v2::RemoveTag(const std::string& name) {
+  // The tags at the start first, then an appended tag, each removal planned on what the one
+  // before left.
+  bool removed = false;
+  for (int step = 0; step < 2; ++step) {
+    platform::TFileEdit edit;
+    if (!PlanRemove(name, edit)) return false;
+    if (edit.name.empty()) break;
+    if (!platform::TEditWrite(edit).Run(platform::TSync::Now)) return false;
+    removed = true;
+  }
+  return removed;
+}
 
 bool TID3v2::RewriteFile(const std::string& name, const std::string* newTag) {
   return id3v2::RewriteFile(name, newTag, nullptr);

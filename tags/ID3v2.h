@@ -10,9 +10,10 @@
 // save compares each field with what the present tag holds, both seen through the rules of a load
 // (RenderTag), and writes the frames of the fields that differ only: a tag of version 2.3 or 2.4
 // keeps its version and every other frame as it is; a 2.2 tag becomes a 2.3 tag of its frames
-// under their 2.3 ids (tags/ID3v2Convert.h). Every change goes through a temporary file
-// beside the file that replaces it in one rename, so a failure at any point leaves the file as
-// it was.
+// under their 2.3 ids (tags/ID3v2Convert.h). A tag that fits in the space of the present one
+// (its padding included) is written in place, over the bytes that differ only; one that does not
+// goes through a temporary file beside the file that replaces it in one rename, with padding for
+// the next edits (id3v2::PlanRewrite). Either way a failure leaves the file as it was.
 //
 // Texts are UTF-8. Every operation returns false instead of throwing.
 
@@ -22,7 +23,8 @@
 
 namespace platform {
 class File;
-}
+struct TFileEdit;
+}  // namespace platform
 
 class TID3v2 {
  public:
@@ -71,19 +73,26 @@ class TID3v2 {
   bool LoadTag(const std::string& name);
   // The same, from a file its caller has opened for reading (so one open serves both tags).
   bool LoadTag(const platform::File& file);
-  // Writes the file anew with the tag RenderTag makes of the fields and the present tag, in place
-  // of the present tag. True when the file now holds that tag; when no field differs from what
-  // the file holds, nothing is written (the file is given owner write permission, as by any save)
-  // and the result is true. A file without a tag at its start but with an appended one has that
-  // tag replaced where it lies, by the tag RenderTag makes of it with a footer added; false, with
-  // nothing written, when that is no 2.4 tag (its extended header could not be read). A tag at
-  // the start is written without a footer, as without every other header flag: the header finds
-  // it, the footer serves only to find a tag from the end.
+  // Writes the tag RenderTag makes of the fields and the present tag in place of the present tag
+  // (id3v2::PlanRewrite tells how). True when the file now holds that tag; when no field differs
+  // from what the file holds, nothing is written (the file is given owner write permission, as by
+  // any save) and the result is true. A file without a tag at its start but with an appended one
+  // has that tag replaced where it lies, by the tag RenderTag makes of it with a footer added;
+  // false, with nothing written, when that is no 2.4 tag (its extended header could not be read).
+  // A tag at the start is written without a footer, as without every other header flag: the
+  // header finds it, the footer serves only to find a tag from the end.
   bool SaveTag(const std::string& name);
   // Writes the file anew without its tag, without every tag that follows it back to back, and
   // without an appended tag after them. False when the file has neither a tag at its start nor an
   // appended one.
   bool RemoveTag(const std::string& name);
+
+  // The two writes as plans a batch carries out later (platform::TEditWrite): see
+  // id3v2::PlanRewrite and id3v2::PlanAppended. `edit` is empty when nothing would change; a
+  // removal plan that names no file found no tag. A file with tags at the start and an appended
+  // one needs two removals, the second planned after the first is written.
+  bool PlanSave(const std::string& name, platform::TFileEdit& edit);
+  static bool PlanRemove(const std::string& name, platform::TFileEdit& edit);
 
   // The steps, public for inspection.
 

@@ -5,6 +5,7 @@
 
 #include "platform/SaveFile.h"
 #include "tags/ID3v2Appended.h"
+#include "tags/ID3v2Layout.h"
 
 using platform::File;
 
@@ -58,25 +59,44 @@ std::string_view StartOf(const Target& target, const PresentFile* present, std::
   return buffer;
 }
 
-// Replaces `target` by `tag` and the bytes of `source` after its first `skip`, with the bytes of
-// `cut` (when it has any) replaced by `inCut`, through a temporary file given the source's owner
-// where allowed and its mode plus owner write.
-bool WriteThrough(const std::string& target, std::string_view tag, const File& source,
-                  std::int64_t skip, const AppendedTag& cut = {}, std::string_view inCut = {}) {
-  const int mode = source.Permissions();
-  if (mode < 0) return false;
-  platform::TSaveFile save(target);
-  save.Open();
-  save.Write(tag.data(), tag.size());
-  if (cut.length != 0) {
-    save.CopyFrom(source, skip, cut.offset);
-    save.Write(inCut.data(), inCut.size());
-    skip = cut.offset + cut.length;
-  }
-  save.CopyFrom(source, skip);
-  save.SetOwnerOf(source);
-  save.SetPermissions(static_cast<unsigned>(mode) | 0200);
-  return save.Commit();
+// The padding a tag of `size` bytes is given when the file is written anew: at least 1 KiB, a
+// sixteenth of a larger tag, and the tag then ends on a whole KiB, so that the next edits of the
+// tag, a cover among them, fit in place.
+std::size_t PaddedSize(std::size_t size) {
+  const std::size_t padded = size + std::max<std::size_t>(1024, size / 16);
+  return (padded + 1023) / 1024 * 1024;
+}
+
+// Makes `tag` (a whole tag, header first, with no padding) `size` bytes long, the added bytes
+// zero, its header counting them. Not for a tag with a footer, which may have no padding.
+bool Pad(std::string& tag, std::size_t size) {
+  TagHeader header;
+  if (size <= tag.size() || !header.Parse(tag.data()) || (header.Flags & kTagFooter) != 0)
+    return false;
+  header.BodySize = static_cast<std::int64_t>(size) - kHeaderSize;
+  if (header.BodySize > kMaxSynchsafe) return false;
+  tag.resize(size, '\0');
+  header.Render(tag.data());
+  return true;
+}
+
+// Plans the appended tag `at` of the target replaced by `newTag`: the edit takes the file's tail
+// from the tag on (the tag, and an ID3v1 trailer after it), so it is made in place, and the
+// journal of a batch keeps tag bytes only.
+bool PlanTail(const Target& target, const AppendedTag& at, std::string_view newTag,
+              platform::TFileEdit& edit) {
+  const std::int64_t fileSize = target.source->Size();
+  if (fileSize < at.offset + at.length || !platform::IdentityOf(*target.source, edit.before))
+    return false;
+  edit.name = target.name;
+  edit.offset = at.offset;
+  thread_local std::string old, replacement;
+  old.resize(static_cast<std::size_t>(fileSize - at.offset));
+  if (!target.source->ReadExactAt(at.offset, old.data(), old.size())) return false;
+  replacement.assign(newTag);
+  replacement.append(old, static_cast<std::size_t>(at.length));
+  edit.AssignNarrowed(old, replacement);
+  return true;
 }
 
 }  // namespace
@@ -129,19 +149,18 @@ bool ReadPresentTag(PresentFile& present, std::string_view& tag) {
   return true;
 }
 
-bool RewriteFile(const std::string& name, const std::string* newTag, const PresentFile* present) {
+bool PlanRewrite(const std::string& name, const std::string* newTag, const PresentFile* present,
+                 platform::TFileEdit& edit) {
+  edit.Clear();
   Target target;
   if (!FindTarget(name, present, target)) return false;
   const std::string_view tag = newTag ? std::string_view(*newTag) : std::string_view();
-  // The present header, and as many bytes as the new tag takes: a tag saved again unchanged is
-  // known without reading more.
-  std::string buffer;
-  const std::string_view start =
-      StartOf(target, present, std::max<std::size_t>(tag.size(), kHeaderSize), buffer);
   const std::int64_t fileSize = target.source->Size();
-  if (start.size() < kHeaderSize || fileSize < 0) return false;
+  std::string buffer;
+  std::string_view start = StartOf(target, present, kHeaderSize, buffer);
+  if (fileSize < 0 || (newTag && start.size() < kHeaderSize)) return false;
   TagHeader header;
-  const bool hasTag = header.Parse(start.data());
+  const bool hasTag = start.size() >= kHeaderSize && header.Parse(start.data());
   std::int64_t skip = hasTag ? LengthInFile(*target.source, fileSize, header) : 0;
   if (!newTag) {
     // A removal takes every tag that follows the first one back to back, and an appended tag.
@@ -152,29 +171,53 @@ bool RewriteFile(const std::string& name, const std::string* newTag, const Prese
                    ? LengthInFile(*target.source, fileSize, more, skip)
                    : 0;
     }
-    const AppendedTag appended = FindAppendedTag(*target.source, fileSize, skip);
-    if (!hasTag && appended.length == 0) return false;
-    if (appended.length != 0) return WriteThrough(target.name, {}, *target.source, skip, appended);
+    // Without tags at the start, the appended tag: it and what follows it (an ID3v1 trailer)
+    // become what followed it.
+    if (!hasTag) {
+      const AppendedTag appended = FindAppendedTag(*target.source, fileSize);
+      if (appended.length == 0) return true;  // nothing to remove: the edit names no file
+      return PlanTail(target, appended, "", edit);
+    }
   }
-
-  // Replacing bytes by the same bytes: leave the file alone.
-  if (static_cast<std::int64_t>(tag.size()) == skip) {
-    if (start.size() < tag.size()) return false;
-    if (start.substr(0, tag.size()) == tag) return true;
+  // The bytes the edit replaces: the present tags, padding and all.
+  start = StartOf(target, present, static_cast<std::size_t>(skip), buffer);
+  if (static_cast<std::int64_t>(start.size()) < skip) return false;
+  edit.name = target.name;
+  if (!platform::IdentityOf(*target.source, edit.before)) return false;
+  const std::string_view old = start.substr(0, static_cast<std::size_t>(skip));
+  // A tag that fits in the space of the present one goes in its place, padded to its length;
+  // one that does not (or a first tag) is given padding for the next edits. The padded tag is
+  // made in a buffer kept from one save to the next: the edit takes only the bytes that differ.
+  if (newTag && tag.size() <= old.size()) {
+    thread_local std::string padded;
+    padded.assign(tag);
+    if (padded.size() == old.size() || Pad(padded, old.size())) {
+      edit.AssignNarrowed(old, padded);
+      return true;
+    }
   }
-  return WriteThrough(target.name, tag, *target.source, skip);
+  edit.old.assign(old);
+  edit.replacement.assign(tag);
+  if (newTag) Pad(edit.replacement, PaddedSize(tag.size()));
+  return true;
 }
 
-bool RewriteAppended(const std::string& name, std::string_view newTag, std::string_view old,
-                     const PresentFile& present, const AppendedTag& at) {
+bool RewriteFile(const std::string& name, const std::string* newTag, const PresentFile* present) {
+  platform::TFileEdit edit;
+  return PlanRewrite(name, newTag, present, edit) && !edit.name.empty() &&
+         platform::TEditWrite(edit).Run(platform::TSync::Now);
+}
+
+bool PlanAppended(const std::string& name, std::string_view newTag, const PresentFile& present,
+                  const AppendedTag& at, platform::TFileEdit& edit) {
+  edit.Clear();
   Target target;
   if (!FindTarget(name, &present, target)) return false;
-  if (newTag == old) return true;
   // A link resolved anew may stand for another file now: its tag is found again.
   const AppendedTag cut =
       target.source == &present.file ? at : FindAppendedTag(*target.source, target.source->Size());
   if (cut.length != at.length || cut.offset != at.offset) return false;
-  return WriteThrough(target.name, {}, *target.source, 0, cut, newTag);
+  return PlanTail(target, cut, newTag, edit);
 }
 
 }  // namespace id3v2

@@ -1,7 +1,8 @@
 // Update over 1 000 tagged MP3s of about 1 MB each, both tags chosen and a new title in every
-// row, against its floor: a bare loop that rewrites each of the same files once through a
-// temporary file and a rename, flushed to disk the same way a tag save is. Then Updates right
-// after, which change nothing, each against a Search of the same files.
+// row, against its floor: a bare loop that reads each file's first page and its last 128 bytes
+// and writes both back in place, then flushes the file system once, followed by the Search an
+// Update ends with. Then Updates right after, which change nothing, each against a Search of the
+// same files.
 //   build/bench/update/update_bench
 // The tree (20 folders x 50 files, about 1 GB) is made once in $TMPDIR and removed at exit.
 // BM_UpdateOverFloor runs them in turn in every iteration, so the machine's load weighs on them
@@ -23,7 +24,7 @@
 #include "core/TrackList.h"
 #include "core/UserInterface.h"
 #include "platform/File.h"
-#include "platform/SaveFile.h"
+#include "platform/FileEdit.h"
 
 namespace {
 
@@ -90,17 +91,21 @@ class Quiet : public core::TUserInterface {
   std::string path_;
 };
 
-// The floor: every file copied through a temporary file (platform::TSaveFile, as a save writes),
-// flushed and renamed over the file.
-bool RewriteAll(const std::vector<std::string>& names) {
+// The floor of the writes: every file's tag regions (its first page and its ID3v1 trailer) read
+// and written back in place, then one flush of the file system.
+bool WriteAllInPlace(const std::vector<std::string>& names) {
+  char page[4096], trailer[128];
   for (const std::string& name : names) {
-    platform::File source;
-    platform::TSaveFile out(name);
-    if (!(source.Open(name, platform::File::Mode::Read) && out.Open() && out.CopyFrom(source, 0) &&
-          out.Commit()))
+    platform::File file;
+    if (!file.Open(name, platform::File::Mode::ReadWrite)) return false;
+    const std::int64_t size = file.Size();
+    if (!file.ReadExactAt(0, page, sizeof page) ||
+        !file.ReadExactAt(size - 128, trailer, sizeof trailer))
+      return false;
+    if (!file.WriteAt(0, page, sizeof page) || !file.WriteAt(size - 128, trailer, sizeof trailer))
       return false;
   }
-  return true;
+  return platform::SyncFileSystem(names.front());
 }
 
 void BM_UpdateOverFloor(benchmark::State& state) {
@@ -119,7 +124,8 @@ void BM_UpdateOverFloor(benchmark::State& state) {
     ++round;
     const std::string prefix = "Round " + std::to_string(round) + " title ";
     const auto t0 = Clock::now();
-    const bool rewritten = RewriteAll(tree.Names());
+    const bool rewritten = WriteAllInPlace(tree.Names());
+    scan.Search();
     const auto t1 = Clock::now();
     for (int r = 1; r <= FileCount; ++r)
       list.SetCell(core::colTitle, r, prefix + std::to_string(r));

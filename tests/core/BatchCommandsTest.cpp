@@ -216,7 +216,11 @@ TEST_F(BatchTest, UpdateLeavesFilesThatCannotBeWrittenIntact) {
   EXPECT_EQ(ReadFile(File("ro/locked.mp3")), before);
   EXPECT_EQ(list_.Cell(core::colTitle, RowOf("ro/locked.mp3")), "z");
   EXPECT_EQ(list_.Cell(core::colTitle, RowOf("b/8.mp3")), "Written");
-  EXPECT_TRUE(ui_.messages.empty());
+  // Reported once, by name and reason, though both passes failed on it.
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, "Update: 1 file was not written; it is as it was:\n" +
+                                      File("ro/locked.mp3") + ": Read-only file system");
+  EXPECT_EQ(ui_.messages[0].icon, core::TIcon::Error);
 }
 
 TEST_F(BatchTest, RemoveAsksThenStripsTheChosenTags) {
@@ -278,7 +282,11 @@ TEST_F(BatchTest, AnAppendedTagIsShownUpdatedInPlaceAndRemoved) {
   const std::string trailer = testing_support::ID3v1Trailer("one", "", "", "", "", 0, 255);
   WriteFile(File("a/3.mp3"), ToneAudio() + appended("Appended"));
   WriteFile(File("b/7.mp3"), ToneAudio() + appended("Before") + trailer);
+  // Tags at both ends: the start tag is shown and edited, Remove takes both.
+  const std::string front = testing_support::ID3v23Tag({{"TIT2", "Front"}});
+  WriteFile(File("b/8.mp3"), front + ToneAudio() + appended("Back"));
   Scan();
+  EXPECT_EQ(list_.Cell(core::colTitle, RowOf("b/8.mp3")), "Front");
   EXPECT_EQ(list_.Cell(core::colID3, RowOf("a/3.mp3")), "V2");
   EXPECT_EQ(list_.Cell(core::colTitle, RowOf("a/3.mp3")), "Appended");
   EXPECT_EQ(list_.Cell(core::colID3, RowOf("b/7.mp3")), "V1V2");
@@ -295,6 +303,7 @@ TEST_F(BatchTest, AnAppendedTagIsShownUpdatedInPlaceAndRemoved) {
   EXPECT_EQ(ui_.Steps(core::TProgressBar::Remove), kEightRows);
   EXPECT_TRUE(ReadFile(File("a/3.mp3")) == ToneAudio());
   EXPECT_TRUE(ReadFile(File("b/7.mp3")) == ToneAudio() + trailer);
+  EXPECT_TRUE(ReadFile(File("b/8.mp3")) == ToneAudio());
   EXPECT_EQ(list_.Cell(core::colID3, RowOf("a/3.mp3")), "");
   EXPECT_EQ(list_.Cell(core::colID3, RowOf("b/7.mp3")), "V1");
 }

@@ -126,21 +126,35 @@ TEST_F(Faults, DiskFullDuringID3v2SavesLeavesEveryFileAsItWas) {
   Scan(fs);
   ASSERT_EQ(list_.FoundCount(), 2);
 
-  // Room for a part of one rewritten file only: each save runs out of space half way.
+  // Room for a part of one rewritten file only: each save of a title the tag has no room for
+  // runs out of space half way.
   FillUp(fs, 16 * 1024);
-  SetTitles("New");
+  const std::string longer = "A title longer than the tag has room for";
+  SetTitles(longer);
   commands_.Update({.ID3v1 = false, .ID3v2 = true});
   for (const std::string& f : files) EXPECT_EQ(ReadFile(f), before) << f;
   EXPECT_EQ(LeftoversUnder(fs), Names{});
-  EXPECT_TRUE(ui_.messages.empty());
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, "Update: 2 files were not written; they are as they were:\n" +
+                                      files[0] + ": No space left on device\n" + files[1] +
+                                      ": No space left on device");
+  ui_.messages.clear();
   EXPECT_EQ(Column(core::colTitle), (Names{"Old", "Old"}));
 
-  // With room again, the same command writes.
-  ASSERT_EQ(unlink((fs + "/filler").c_str()), 0);
+  // A title that fits goes in place and needs no room.
   SetTitles("New");
   commands_.Update({.ID3v1 = false, .ID3v2 = true});
   for (const std::string& f : files) {
     EXPECT_EQ(TitlesOf(f).v2, "New") << f;
+    EXPECT_EQ(AudioOf(ReadFile(f)), audio) << f;
+  }
+
+  // With room again, the longer title is written.
+  ASSERT_EQ(unlink((fs + "/filler").c_str()), 0);
+  SetTitles(longer);
+  commands_.Update({.ID3v1 = false, .ID3v2 = true});
+  for (const std::string& f : files) {
+    EXPECT_EQ(TitlesOf(f).v2, longer) << f;
     EXPECT_EQ(AudioOf(ReadFile(f)), audio) << f;
   }
   EXPECT_EQ(LeftoversUnder(fs), Names{});
@@ -167,7 +181,9 @@ TEST_F(Faults, DiskFullDuringID3v1SavesAppendsNothingAndRewritesTrailersInPlace)
   EXPECT_EQ(TitlesOf(tagged).v1, "New");  // written over the old trailer: no new space needed
   EXPECT_EQ(AudioOf(ReadFile(tagged)), ToneAudio());
   EXPECT_EQ(LeftoversUnder(fs), Names{});
-  EXPECT_TRUE(ui_.messages.empty());
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, "Update: 1 file was not written; it is as it was:\n" + bareName +
+                                      ": No space left on device");
 
   ASSERT_EQ(unlink((fs + "/filler").c_str()), 0);
   SetTitles("New");
@@ -196,14 +212,18 @@ TEST_F(Faults, ReadOnlyMountChangesNothingAndACopyIntoItReportsAccessDenied) {
   Scan(ro);
   ASSERT_EQ(list_.FoundCount(), 2);
 
-  commands_.Remove({.ID3v1 = true, .ID3v2 = true});  // asks once; Yes
+  commands_.Remove({.ID3v1 = true, .ID3v2 = true});  // asks once; Yes, then names both files
   unchanged();
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_EQ(ui_.messages[1].text, "Remove: 2 files were not written; they are as they were:\n" +
+                                      ro + "/sub/a.mp3: Read-only file system\n" + ro +
+                                      "/sub/b.mp3: Read-only file system");
   EXPECT_EQ(Column(core::colTitle), (Names{"Title A", "Title B"}));
   copy_.Run(core::cmCopyingDisabled, core::rmFileNumber, ro);  // rename in place
   unchanged();
   copy_.Run(core::cmArtistTitle, core::rmRenameDisabled, ro);  // copy into the path folder
   unchanged();
-  ASSERT_EQ(ui_.messages.size(), 3u);
+  ASSERT_EQ(ui_.messages.size(), 4u);
 
   // A folder that cannot be made ends the command with the error report.
   try {
@@ -213,10 +233,10 @@ TEST_F(Faults, ReadOnlyMountChangesNothingAndACopyIntoItReportsAccessDenied) {
     core::ReportError(ui_, e);
   }
   unchanged();
-  ASSERT_EQ(ui_.messages.size(), 5u);
-  EXPECT_EQ(ui_.messages[4].text, "File access denied.");
-  EXPECT_EQ(ui_.messages[4].caption, "Tessaline v.1.0.");
-  EXPECT_EQ(ui_.messages[4].icon, core::TIcon::Error);
+  ASSERT_EQ(ui_.messages.size(), 6u);
+  EXPECT_EQ(ui_.messages[5].text, "File access denied.");
+  EXPECT_EQ(ui_.messages[5].caption, "Tessaline v.1.0.");
+  EXPECT_EQ(ui_.messages[5].icon, core::TIcon::Error);
 
   // The program goes on: a scan lists the same files.
   Scan(ro);

@@ -14,6 +14,12 @@
 
 namespace testing_support {
 
+// Batch journals of every test program (and of the programs it starts) go to the build folder,
+// never to the user's own state folder. A test of recovery sets its own.
+inline const bool kTestStateFolder = [] {
+  return setenv("XDG_STATE_HOME", TESSALINE_TEST_STATE_DIR, 1) == 0;
+}();
+
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it when the object dies.
 // Each test gets its own, so tests can run in parallel.
 class TempDir {

@@ -18,7 +18,9 @@ using id3test::FooterTag;
 using id3test::Frame;
 using id3test::Header;
 using id3test::Tag;
+using id3test::TagSizeAt;
 using id3test::Text;
+using id3test::WithoutPadding;
 using testing_support::Quote;
 using testing_support::ReadFile;
 using testing_support::RunCommand;
@@ -112,7 +114,8 @@ TEST(ID3v2Appended, ReadEditedAndStrippedInEveryLayout) {
 
     tag.SetTitle("New");
     ASSERT_TRUE(tag.SaveTag(name));
-    EXPECT_TRUE(ReadFile(name) == c.saved);
+    // A tag at the start may be given padding; an appended tag is written as it is.
+    EXPECT_TRUE(WithoutPadding(ReadFile(name), TagSizeAt(c.saved)) == c.saved);
     TID3v2 back;
     ASSERT_TRUE(back.LoadTag(name));
     EXPECT_EQ(back.Title, "New");
@@ -163,7 +166,8 @@ TEST(ID3v2Appended, FootersThatEndNoTagAreNotTags) {
       EXPECT_TRUE(ReadFile(name) == c.bytes);
       tag.SetTitle("New");
       ASSERT_TRUE(tag.SaveTag(name));
-      EXPECT_TRUE(ReadFile(name) == Tag(3, Frame(3, "TIT2", Text("New"))) + c.bytes);
+      const std::string saved = Tag(3, Frame(3, "TIT2", Text("New")));
+      EXPECT_TRUE(WithoutPadding(ReadFile(name), saved.size()) == saved + c.bytes);
     } else {
       EXPECT_EQ(tag.Title, "Front");
       ASSERT_TRUE(tag.RemoveTag(name));

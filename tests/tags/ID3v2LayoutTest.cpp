@@ -19,6 +19,7 @@ using id3test::Header;
 using id3test::Synchsafe;
 using id3test::Tag;
 using id3test::Text;
+using id3test::WithoutPadding;
 using testing_support::Lines;
 using testing_support::Quote;
 using testing_support::ReadFile;
@@ -233,7 +234,8 @@ TEST(ID3v2Layouts, TagClaimingMoreThanTheFileTakesTheRest) {
 
     tag.SetTitle("New");
     ASSERT_TRUE(tag.SaveTag(name));
-    EXPECT_EQ(ReadFile(name), Tag(3, Frame(3, "TIT2", Text("New"))) + rest);
+    const std::string saved = Tag(3, Frame(3, "TIT2", Text("New")));
+    EXPECT_EQ(WithoutPadding(ReadFile(name), saved.size()), saved + rest);
 
     WriteFile(name, cut + rest);
     ASSERT_TRUE(tag.RemoveTag(name));
@@ -256,7 +258,8 @@ TEST(ID3v2Layouts, RemovalTakesEveryTagBackToBack) {
   EXPECT_EQ(tag.Title, "First");
   tag.SetTitle("New");
   ASSERT_TRUE(tag.SaveTag(name));
-  EXPECT_TRUE(ReadFile(name) == Tag(3, Frame(3, "TIT2", Text("New"))) + others + audio);
+  const std::string saved = Tag(3, Frame(3, "TIT2", Text("New")));
+  EXPECT_TRUE(WithoutPadding(ReadFile(name), saved.size()) == saved + others + audio);
   ASSERT_TRUE(tag.RemoveTag(name));
   EXPECT_TRUE(ReadFile(name) == audio);
 }

@@ -53,9 +53,10 @@ struct stat Stat(const std::string& name) {
   return st;
 }
 
-// The file is `head` followed by `rest`; shows only the head when it is not.
+// The file is `head` (a tag, padded or not) followed by `rest`; shows only the head when it is
+// not.
 void ExpectFile(const std::string& name, const std::string& head, const std::string& rest) {
-  const std::string bytes = ReadFile(name);
+  const std::string bytes = id3test::WithoutPadding(ReadFile(name), head.size());
   EXPECT_EQ(bytes.substr(0, head.size()), head) << name;
   EXPECT_TRUE(bytes.size() == head.size() + rest.size() &&
               bytes.compare(head.size(), rest.size(), rest) == 0)
@@ -136,10 +137,14 @@ TEST(ID3v2Save, SizeOf20000IsWrittenAsFourSevenBitGroups) {
   WriteFile(dir / "a.mp3", Audio());
   TID3v2 tag;
   tag.SetTitle(std::string(20000 - 11, 'a'));
+  std::string rendered;
+  ASSERT_TRUE(tag.RenderTag("", rendered));
+  EXPECT_EQ(rendered.substr(6, 4), "\x00\x01\x1C\x20"s);
+  // Saved with padding for later edits: 1/16 of the tag, the whole ending on a KiB.
   ASSERT_TRUE(tag.SaveTag(dir / "a.mp3"));
-  EXPECT_EQ(ReadFile(dir / "a.mp3").substr(6, 4), "\x00\x01\x1C\x20"s);
+  EXPECT_EQ(ReadFile(dir / "a.mp3").substr(6, 4), "\x00\x01\x27\x76"s);
   ASSERT_TRUE(tag.LoadTag(dir / "a.mp3"));
-  EXPECT_EQ(tag.TagLength, 20010);
+  EXPECT_EQ(tag.TagLength, 21 * 1024);
   EXPECT_EQ(tag.Title, std::string(20000 - 11, 'a'));  // read whole
 }
 
@@ -544,13 +549,59 @@ TEST(ID3v2Rewrite, ReplacesThePresentTagAndKeepsWhatFollows) {
   }
 }
 
+// A tag that fits in the space of the present one, padding and all, is written over it in the
+// same file (same inode, same size, the audio untouched); one that does not, or a first tag, makes
+// a new file whose tag has at least 1 KiB of padding for the next edits.
+TEST(ID3v2Rewrite, InPlaceWhenTheTagFitsElseANewFileWithPadding) {
+  const std::string padded = Tag(3, Frame3("TIT2", Text("Old")) + std::string(20, '\0'));
+  const std::string bare = Tag(3, Frame3("TIT2", Text("Old")));
+  struct Case {
+    const char* what;
+    std::string head, tail;
+    std::string title;
+    bool inPlace;
+  } cases[] = {
+      {"fits exactly", padded, "", std::string(23, 't'), true},
+      {"one byte too long", padded, "", std::string(24, 't'), false},
+      {"no padding, same length", bare, "", "New", true},
+      {"no padding, longer", bare, "", "Newer", false},
+      {"no tag", "", "", "New", false},
+      {"ID3v1 only", "", kTrailer, "New", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string name = dir / "a.mp3";
+    WriteFile(name, c.head + Audio() + c.tail);
+    const struct stat before = Stat(name);
+    TID3v2 tag;
+    tag.SetTitle(c.title);
+    ASSERT_TRUE(tag.SaveTag(name));
+    const struct stat after = Stat(name);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+    ASSERT_TRUE(tag.LoadTag(name));
+    EXPECT_EQ(tag.Title, c.title);
+    if (c.inPlace) {
+      EXPECT_EQ(after.st_size, before.st_size);
+      EXPECT_EQ(tag.TagLength, static_cast<int>(c.head.size()));
+    } else {
+      const std::string unpadded = Tag(3, Frame3("TIT2", Text(c.title)));
+      EXPECT_GE(tag.TagLength, static_cast<int>(unpadded.size()) + 1024);
+      EXPECT_EQ(tag.TagLength % 1024, 0);
+      ExpectFile(name, unpadded, Audio() + c.tail);
+    }
+    EXPECT_EQ(ReadFile(name).substr(static_cast<std::size_t>(tag.TagLength)), Audio() + c.tail);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"a.mp3"});
+  }
+}
+
 TEST(ID3v2Rewrite, FileThatIsOnlyATag) {
   TempDir dir;
   WriteFile(dir / "a.mp3", Tag(3, Frame3("TIT2", Text("Old"))));
   TID3v2 tag;
   tag.SetArtist("A");
   ASSERT_TRUE(tag.SaveTag(dir / "a.mp3"));
-  EXPECT_EQ(ReadFile(dir / "a.mp3"), Tag(3, Frame3("TPE1", Text("A"))));
+  ExpectFile(dir / "a.mp3", Tag(3, Frame3("TPE1", Text("A"))), "");
   ASSERT_TRUE(tag.RemoveTag(dir / "a.mp3"));
   EXPECT_EQ(ReadFile(dir / "a.mp3"), "");
 }

@@ -26,6 +26,34 @@ inline std::string Synchsafe(std::uint32_t v) {
           static_cast<char>((v >> 7) & 0x7F), static_cast<char>(v & 0x7F)};
 }
 
+// The length of the ID3v2 tag `bytes` begin with, by its header; 0 when they begin with none.
+inline std::size_t TagSizeAt(const std::string& bytes) {
+  if (bytes.size() < 10 || bytes.compare(0, 3, "ID3") != 0) return 0;
+  std::size_t length = 10;
+  for (int i = 6; i < 10; ++i)
+    length += static_cast<std::size_t>(static_cast<unsigned char>(bytes[i]) & 0x7F)
+              << (7 * (9 - i));
+  return length;
+}
+
+// `bytes` with the zero padding of the ID3v2 tag they begin with taken out and the header's size
+// made to say `tagSize`, the tag's size without padding: a saved file compared with the tag it
+// should hold, whatever padding the save gave it. `bytes` as they are when the tag's bytes past
+// `tagSize` are not all zero.
+inline std::string WithoutPadding(const std::string& bytes, std::size_t tagSize) {
+  if (bytes.size() < 10 || bytes.compare(0, 3, "ID3") != 0 || tagSize < 10) return bytes;
+  std::size_t length = 10;
+  for (int i = 6; i < 10; ++i)
+    length += static_cast<std::size_t>(static_cast<unsigned char>(bytes[i]) & 0x7F)
+              << (7 * (9 - i));
+  if (length < tagSize || length > bytes.size()) return bytes;
+  const std::size_t nonZero = bytes.find_first_not_of('\0', tagSize);
+  if (nonZero != std::string::npos && nonZero < length) return bytes;
+  std::string out = bytes.substr(0, tagSize) + bytes.substr(length);
+  out.replace(6, 4, Synchsafe(static_cast<std::uint32_t>(tagSize - 10)));
+  return out;
+}
+
 // A frame of a version 2, 3 or 4 tag.
 inline std::string Frame(int version, std::string_view id, const std::string& body,
                          std::uint8_t status = 0, std::uint8_t format = 0) {

@@ -1,0 +1,161 @@
+#include "core/BatchWriter.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <utility>
+
+namespace core {
+
+namespace {
+
+// A queue is written when it holds this many edits or bytes (old and new regions together).
+constexpr std::size_t kMaxQueued = 4096;
+constexpr std::size_t kMaxQueuedBytes = 8u << 20;
+// A journal that grows past this is committed after the queue that made it so is written: a
+// crash takes back the batch whole up to this size, and the files since the last commit beyond.
+constexpr std::uint64_t kMaxJournal = 256u << 20;
+
+// For crash tests: TESSALINE_CRASH_AT names a step ("journaled", "torn", "written", "synced",
+// "renamed") at which the process ends at once, as if killed; "step#2" ends it the second time
+// the batch reaches that step (in the second pass, say).
+bool CrashAt(const char* step) {
+  static const char* const at = std::getenv("TESSALINE_CRASH_AT");
+  if (!at) return false;
+  const std::string_view wanted = at;
+  const std::size_t hash = wanted.find('#');
+  if (wanted.substr(0, hash) != step) return false;
+  static int reached = 0;
+  const int times = hash == std::string_view::npos ? 1 : std::atoi(at + hash + 1);
+  return ++reached == times;
+}
+
+void Crash(const char* step) {
+  if (CrashAt(step)) ::_exit(86);
+}
+
+// One file of each file system the edits touched.
+std::map<std::uint64_t, std::string> FileSystems(const std::vector<platform::TFileEdit>& edits,
+                                                 const std::vector<bool>& touched) {
+  std::map<std::uint64_t, std::string> systems;
+  for (std::size_t i = 0; i < edits.size(); ++i)
+    if (touched[i]) systems.emplace(edits[i].before.device, edits[i].name);
+  return systems;
+}
+
+// Flushes every file system of `systems` and forgets them.
+void SyncAll(std::map<std::uint64_t, std::string>& systems) {
+  if (systems.empty()) return;
+  for (const auto& [device, name] : systems) platform::SyncFileSystem(name);
+  systems.clear();
+  Crash("synced");
+}
+
+}  // namespace
+
+std::string WhyNotWritten(int err) {
+  if (err == ESTALE) return "changed by another program since it was read";
+  return std::strerror(err);
+}
+
+TBatchWriter::TBatchWriter(std::string stateFolder) : folder_(std::move(stateFolder)) {}
+
+bool TBatchWriter::Begin() {
+  begun_ = journal_.Create(folder_);
+  if (!begun_) error_ = journal_.Error();
+  return begun_;
+}
+
+platform::TFileEdit TBatchWriter::Recycled() {
+  if (spare_.empty()) return {};
+  platform::TFileEdit edit = std::move(spare_.back());
+  spare_.pop_back();
+  return edit;
+}
+
+bool TBatchWriter::Add(platform::TFileEdit edit) {
+  if (edit.Empty()) {
+    edit.Clear();
+    spare_.push_back(std::move(edit));
+    return true;
+  }
+  queuedBytes_ += edit.old.size() + edit.replacement.size();
+  queue_.push_back(std::move(edit));
+  return queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes ? true : Flush();
+}
+
+bool TBatchWriter::Flush() {
+  std::vector<platform::TFileEdit> edits = std::exchange(queue_, {});
+  queuedBytes_ = 0;
+  if (edits.empty()) return begun_;
+  if (!begun_) return false;
+  std::vector<platform::TEditWrite> writes;
+  writes.reserve(edits.size());
+  for (const platform::TFileEdit& edit : edits) {
+    writes.emplace_back(edit);
+    journal_.Add(edit, writes.back().TemporaryName());
+  }
+  if (!journal_.Sync()) {
+    error_ = journal_.Error();
+    return false;
+  }
+  Crash("journaled");
+  started_ = true;
+
+  std::vector<bool> written(edits.size(), false);
+  bool rewrites = false;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (edits[i].InPlace() && edits[i].replacement.size() > 1 && CrashAt("torn")) {
+      // Half the region written, then the end: a write torn by a crash.
+      platform::TFileEdit half = edits[i];
+      half.replacement.resize(half.replacement.size() / 2);
+      half.old.resize(half.replacement.size());
+      platform::TEditWrite(half).Run(platform::TSync::Now);
+      ::_exit(86);
+    }
+    written[i] = writes[i].Run(platform::TSync::Later);
+    if (!written[i]) failures_.push_back({edits[i].name, WhyNotWritten(errno)});
+    rewrites |= written[i] && !edits[i].InPlace();
+  }
+  Crash("written");
+  // The files written in place are flushed once for the whole batch (End), or before what must
+  // not come earlier: a rename, a commit of the journal.
+  unsynced_.merge(FileSystems(edits, written));
+  if (rewrites) {
+    // A temporary file's bytes are durable before it replaces its file.
+    SyncAll(unsynced_);
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+      if (written[i] && !edits[i].InPlace() && !writes[i].Finish())
+        failures_.push_back({edits[i].name, WhyNotWritten(errno)});
+    }
+    unsynced_.merge(FileSystems(edits, written));
+  }
+  Crash("renamed");
+  writes.clear();  // they point at the edits
+  for (platform::TFileEdit& edit : edits) {
+    edit.Clear();
+    spare_.push_back(std::move(edit));
+  }
+  if (journal_.Size() > kMaxJournal) {
+    SyncAll(unsynced_);
+    if (!journal_.Commit()) {
+      error_ = journal_.Error();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TBatchWriter::End() {
+  const bool flushed = Flush();
+  SyncAll(unsynced_);
+  if (begun_) journal_.Done();
+  begun_ = false;
+  return flushed;
+}
+
+}  // namespace core

@@ -1,0 +1,84 @@
+#pragma once
+// Writes the planned edits of a batch (platform::TFileEdit, one per file) so that a crash at any
+// point leaves every file whole and the batch can be taken back, at the cost of a few flushes per
+// batch instead of one per file:
+//
+//   1. the old bytes of every region to be overwritten go into the journal, made durable with
+//      one flush; a batch whose journal cannot be written writes no file;
+//   2. the files are written: in place, or a rewrite's temporary file, none flushed on its own;
+//   3. when there are rewrites, one flush per file system touched (syncfs), then the temporary
+//      files are renamed over their files;
+//   4. at the end, one flush per file system touched, then the journal is marked done and
+//      removed.
+// Edits queue up to a bound (files and bytes) and then go through steps 1 to 3 together; the
+// flush of step 4 serves every queue of the batch, as the journal keeps the old bytes of them all
+// until it is done. A journal grown past its bound is committed (after a flush) and starts anew.
+//
+//   core::TBatchWriter writer;
+//   if (!writer.Begin()) { /* report writer.Error(): nothing was written */ }
+//   writer.Add(std::move(edit));   // for each file
+//   writer.End();                  // then report writer.Failures()
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Journal.h"
+#include "platform/FileEdit.h"
+
+namespace core {
+
+// A file a command did not write, and why.
+struct TFileFailure {
+  std::string file;
+  std::string why;
+};
+
+// The reason a file was not written, for the user, from the errno value `err`.
+std::string WhyNotWritten(int err);
+
+class TBatchWriter {
+ public:
+  // Journals go to `stateFolder`.
+  explicit TBatchWriter(std::string stateFolder = StateFolder());
+
+  // Creates the journal. False, with Error() telling why, when it cannot be: nothing may be
+  // written then.
+  bool Begin();
+  // An edit to plan into, its strings' storage kept from an edit written before, so a long batch
+  // allocates nothing new once its first queue is written.
+  platform::TFileEdit Recycled();
+  // Queues one planned edit (one that changes nothing is dropped); the queue is written when it
+  // is full. False when that write stopped because the journal could not be written.
+  bool Add(platform::TFileEdit edit);
+  // Writes the queue: steps 1 to 3. Edits of the same file must be flushed apart: a pass over
+  // the files ends with Flush. False, nothing of the queue written and Error() telling why, when
+  // the journal could not be written.
+  bool Flush();
+  // Flush, then step 4: the file systems flushed, the journal marked done.
+  bool End();
+
+  // Files whose edit failed (each left as it was), with the reason.
+  const std::vector<TFileFailure>& Failures() const { return failures_; }
+  // Why the batch stopped, when it did.
+  const std::string& Error() const { return error_; }
+  // Whether any file was written (or tried) so far.
+  bool Started() const { return started_; }
+
+ private:
+  std::string folder_;
+  TJournal journal_;
+  bool begun_ = false;
+  bool started_ = false;
+  std::vector<platform::TFileEdit> queue_;
+  std::vector<platform::TFileEdit> spare_;  // written edits, cleared, for Recycled
+  std::size_t queuedBytes_ = 0;
+  std::vector<TFileFailure> failures_;
+  std::string error_;
+  // One file of each file system written since the last flush, by device.
+  std::map<std::uint64_t, std::string> unsynced_;
+};
+
+}  // namespace core

@@ -1,0 +1,185 @@
+// The batch journal end to end: a write killed at each step of its protocol leaves every file
+// whole, and the next start of the program takes the batch back; a batch whose journal cannot be
+// written touches nothing; a file its user may not write is not written, and said so.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "BatchFixtures.h"
+#include "CliRun.h"
+#include "ScopedMount.h"
+#include "TagBytes.h"
+#include "TestFiles.h"
+
+using testing_support::CliResult;
+using testing_support::ReadFile;
+using testing_support::RunCli;
+using testing_support::TempDir;
+using testing_support::ToneAudio;
+using testing_support::WriteFile;
+
+namespace {
+
+using Snapshot = std::map<std::string, std::string>;  // name -> bytes, every file under a folder
+
+Snapshot Take(const std::string& root) {
+  Snapshot files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files[e.path().string()] = ReadFile(e.path().string());
+  return files;
+}
+
+// `tag` (a whole ID3v2 tag) with `padding` zero bytes more, its header counting them.
+std::string WithPadding(std::string tag, std::uint32_t padding) {
+  std::uint32_t size = 0;
+  for (int i = 6; i < 10; ++i) size = size << 7 | (static_cast<unsigned char>(tag[i]) & 0x7F);
+  size += padding;
+  for (int i = 9; i >= 6; --i, size >>= 7) tag[i] = static_cast<char>(size & 0x7F);
+  return tag + std::string(padding, '\0');
+}
+
+// The journals left in `folder`.
+std::vector<std::string> Journals(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(folder)) return names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename());
+  return names;
+}
+
+class JournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(Root().c_str(), 0777), 0);
+    // Each edit kind: a tag with room (in place), a tag without (rewritten, its trailer written
+    // in place), no tags at all (a new tag, a trailer appended at the end).
+    using testing_support::ID3v23Tag;
+    WriteFile(Root() + "/a room.mp3",
+              WithPadding(ID3v23Tag({{"TIT2", "Old A"}, {"TPE1", "Art"}}), 64) + ToneAudio() +
+                  testing_support::ID3v1Trailer("Old A", "Art", "", "", "", 0, 255));
+    WriteFile(Root() + "/b full.mp3",
+              ID3v23Tag({{"TIT2", "B"}}) + ToneAudio() +
+                  testing_support::ID3v1Trailer("B", "", "", "", "", 0, 255));
+    WriteFile(Root() + "/c bare.mp3", ToneAudio());
+    setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
+    before_ = Take(Root());
+    rows_ = dir_ / "rows.tsv";
+    WriteFile(rows_, Titled(Run({"scan", Root()}).out, "A new title"));
+  }
+  void TearDown() override {
+    unsetenv("TESSALINE_CRASH_AT");
+    setenv("XDG_STATE_HOME", TESSALINE_TEST_STATE_DIR, 1);
+  }
+
+  std::string Root() const { return dir_ / "music"; }
+  std::string Folder() const { return state_ / "tessaline"; }
+  CliResult Run(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
+    return RunCli(std::move(args), scratch_, std::move(prefix));
+  }
+
+  // A scan's rows with every title set to `title`.
+  static std::string Titled(const std::string& rows, const std::string& title) {
+    std::istringstream in(rows);
+    std::string out, line;
+    for (bool header = true; std::getline(in, line); header = false) {
+      if (!header) {
+        const std::size_t from = line.find('\t', line.find('\t') + 1) + 1;
+        line.replace(from, line.find('\t', from) - from, title);
+      }
+      out += line + "\n";
+    }
+    return out;
+  }
+
+  TempDir dir_, scratch_, state_;
+  Snapshot before_;
+  std::string rows_;
+};
+
+TEST_F(JournalTest, AWriteKilledAtAnyStepIsTakenBackWholeAtTheNextStart) {
+  // The second pass (ID3v2) is cut after the first (ID3v1) has finished: both are taken back.
+  for (const char* step :
+       {"journaled", "torn", "written", "synced", "renamed", "written#2", "torn#2", "renamed#2"}) {
+    SCOPED_TRACE(step);
+    for (const auto& [name, bytes] : before_) WriteFile(name, bytes);
+    setenv("TESSALINE_CRASH_AT", step, 1);
+    const CliResult killed = Run({"write", rows_, "--v1", "--v2"});
+    unsetenv("TESSALINE_CRASH_AT");
+    EXPECT_EQ(killed.status, 86);
+    EXPECT_EQ(Journals(Folder()).size(), 1u);
+
+    const CliResult next = Run({"scan", Root()});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(Take(Root()), before_);  // no temporary file left either
+    EXPECT_EQ(Journals(Folder()), std::vector<std::string>{});
+    if (std::string(step) != "journaled") {
+      EXPECT_NE(next.err.find("A batch cut short was taken back"), std::string::npos) << next.err;
+    }
+  }
+
+  // Not killed: the batch stays, its journal goes, the next start finds nothing to do.
+  const CliResult written = Run({"write", rows_, "--v1", "--v2"});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(Journals(Folder()), std::vector<std::string>{});
+  const CliResult next = Run({"scan", Root()});
+  EXPECT_EQ(next.err, "");
+  EXPECT_EQ(next.out, Titled(next.out, "A new title"));
+}
+
+TEST_F(JournalTest, AFileChangedAfterTheCrashIsLeftAndNamed) {
+  setenv("TESSALINE_CRASH_AT", "renamed", 1);
+  EXPECT_EQ(Run({"write", rows_, "--v2"}).status, 86);
+  unsetenv("TESSALINE_CRASH_AT");
+  const std::string changed = Root() + "/a room.mp3";
+  WriteFile(changed, "another program's bytes");
+  const CliResult next = Run({"scan", Root()});
+  EXPECT_NE(next.err.find(changed + ": changed since the batch that was cut short; left as it is."),
+            std::string::npos)
+      << next.err;
+  EXPECT_EQ(ReadFile(changed), "another program's bytes");
+  EXPECT_EQ(ReadFile(Root() + "/b full.mp3"), before_[Root() + "/b full.mp3"]);
+  EXPECT_EQ(ReadFile(Root() + "/c bare.mp3"), before_[Root() + "/c bare.mp3"]);
+}
+
+TEST_F(JournalTest, ABatchWhoseJournalCannotBeWrittenTouchesNothing) {
+  testing_support::ScopedMount mount;
+  const std::string full = state_ / "full";
+  ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+  if (!mount.Tmpfs(full, 64 * 1024)) GTEST_SKIP() << "cannot mount a tmpfs: " << mount.error();
+  ASSERT_EQ(mkdir((full + "/tessaline").c_str(), 0755), 0);
+  WriteFile(full + "/filler", std::string(64 * 1024, 'x'));  // as much as fits
+  setenv("XDG_STATE_HOME", full.c_str(), 1);
+  const CliResult refused = Run({"write", rows_, "--v1", "--v2"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("cannot write the batch journal"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("No file was written."), std::string::npos) << refused.err;
+  EXPECT_EQ(Take(Root()), before_);
+}
+
+// A file owned by another user, in a folder anyone may write: a rename could replace it, but
+// its user may not write it, so it is neither written nor replaced.
+TEST_F(JournalTest, AFileItsUserMayNotWriteIsNotReplaced) {
+  if (!testing_support::IsRoot()) GTEST_SKIP() << "needs root to switch users";
+  for (const std::string& f : {dir_.path(), scratch_.path(), state_.path()})
+    ASSERT_EQ(chmod(f.c_str(), 0777), 0);
+  for (const auto& [name, bytes] : before_) ASSERT_EQ(chmod(name.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(rows_.c_str(), 0644), 0);
+  const CliResult denied = Run({"write", rows_, "--v1", "--v2"},
+                               {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  EXPECT_EQ(denied.status, 1);
+  for (const auto& [name, bytes] : before_) {
+    EXPECT_NE(denied.err.find(name + ": Permission denied"), std::string::npos) << denied.err;
+    struct stat st;
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << name;
+  }
+  EXPECT_EQ(Take(Root()), before_);
+}
+
+}  // namespace
