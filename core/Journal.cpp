@@ -428,7 +428,7 @@ std::vector<std::string> RecoveryReport(const std::vector<TRecovered>& recovered
   for (const TRecovered& r : recovered) restored += r.state == TState::Restored;
   if (restored > 0)
     lines.push_back("A batch cut short was taken back: " + std::to_string(restored) +
-                    (restored == 1 ? " file has" : " files have") + " its old tags again.");
+                    (restored == 1 ? " file has its" : " files have their") + " old tags again.");
   for (const TRecovered& r : recovered) {
     if (r.state == TState::Changed)
       lines.push_back(r.file + ": changed since the batch that was cut short; left as it is.");
