@@ -87,7 +87,7 @@ class TJournal {
   std::string tail_;        // a direct journal's bytes in its last, partly filled block
   std::span<char> aligned_;
   std::unique_ptr<char, decltype(&std::free)> alignedOwner_{nullptr, &std::free};
-  std::string pending_;     // records not yet written
+  std::string pending_;  // records not yet written
   std::string error_;
 };
 
