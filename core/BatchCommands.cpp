@@ -34,6 +34,7 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
   const char* const command = work == TWork::Save ? "Update" : "Remove";
   TBatchWriter writer(stateFolder_);
   failures_.clear();
+  dropped_.clear();
   if (!writer.Begin()) {
     ui_.MessageBox(std::string(command) + ": " + writer.Error() + ". No file was written.",
                    AppTitle, TButtons::OK, TIcon::Error);
@@ -51,6 +52,7 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
                    AppTitle, TButtons::OK, TIcon::Error);
   }
   ReportFailures(command);
+  ReportDropped();
 }
 
 bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
@@ -91,12 +93,32 @@ bool TBatchCommands::Plan(TWork work, TTag tag, const std::string& file, int row
         return id3v1_.PlanSave(file, edit);
       }
       SetID3v2Fields(id3v2_, list_, row);
-      return id3v2_.PlanSave(file, edit);
+      if (!id3v2_.PlanSave(file, edit)) return false;
+      // A 2.2 tag is saved as a 2.3 tag: a frame 2.3 has no place for is named, never lost
+      // silently.
+      if (!edit.Empty() && id3v2_.DroppedFrames > 0)
+        dropped_.push_back({file, std::to_string(id3v2_.DroppedFrames) +
+                                      (id3v2_.DroppedFrames == 1 ? " frame" : " frames") +
+                                      " of its version 2.2 tag without a 2.3 counterpart"});
+      return true;
     case TWork::Strip:
       if (tag == TTag::ID3v1) return TID3v1::PlanRemove(file, edit);
       return TID3v2::PlanRemove(file, edit);
   }
   return false;
+}
+
+void TBatchCommands::ReportDropped() {
+  std::erase_if(dropped_, [this](const TFileFailure& d) {
+    return std::any_of(failures_.begin(), failures_.end(),
+                       [&d](const TFileFailure& f) { return f.file == d.file; });
+  });
+  if (dropped_.empty()) return;
+  std::string text = "Update: " + std::to_string(dropped_.size()) +
+                     (dropped_.size() == 1 ? " file was" : " files were") +
+                     " written without frames the new tag version has no place for:";
+  for (const TFileFailure& d : dropped_) text += "\n" + d.file + ": " + d.why;
+  ui_.MessageBox(text, AppTitle, TButtons::OK, TIcon::None);
 }
 
 void TBatchCommands::ReportFailures(const char* command) {

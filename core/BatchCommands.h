@@ -92,6 +92,8 @@ class TBatchCommands {
   bool Plan(TWork work, TTag tag, const std::string& file, int row, platform::TFileEdit& edit);
   // One message listing failures_, if any.
   void ReportFailures(const char* command);
+  // One message listing dropped_, if any.
+  void ReportDropped();
   // Sets the cells of `columns` in every listed row to textOf(col, row), moving `bar` after each
   // row, then tells the user interface that the grid changed.
   template <typename TextOf>
@@ -106,6 +108,8 @@ class TBatchCommands {
   TID3v2 id3v2_;
   std::string stateFolder_ = StateFolder();
   std::vector<TFileFailure> failures_;
+  // Files an Update wrote whose 2.2 tag had frames 2.3 has no counterpart for, and how many.
+  std::vector<TFileFailure> dropped_;
 };
 
 }  // namespace core

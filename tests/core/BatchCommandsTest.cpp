@@ -308,6 +308,24 @@ TEST_F(BatchTest, AnAppendedTagIsShownUpdatedInPlaceAndRemoved) {
   EXPECT_EQ(list_.Cell(core::colID3, RowOf("b/7.mp3")), "V1");
 }
 
+// A 2.2 tag is saved as a 2.3 tag; a frame 2.3 has no counterpart for is named at the end.
+TEST_F(BatchTest, UpdateNamesTheFramesA22TagLoses) {
+  auto frame22 = [](const std::string& id, const std::string& body) {
+    return id + '\0' + '\0' + static_cast<char>(body.size()) + body;
+  };
+  const std::string frames = frame22("CRM", "o\0\0"s) + frame22("TT2", "\0Old"s);
+  const std::string tag = "ID3\x02\0\0\0\0\0"s + static_cast<char>(frames.size()) + frames;
+  WriteFile(File("a/3.mp3"), tag + ToneAudio());
+  Scan();
+  list_.SetCell(core::colTitle, RowOf("a/3.mp3"), "New");
+  commands_.Update({.ID3v2 = true});
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text,
+            "Update: 1 file was written without frames the new tag version has no place for:\n" +
+                File("a/3.mp3") + ": 1 frame of its version 2.2 tag without a 2.3 counterpart");
+  EXPECT_EQ(list_.Cell(core::colTitle, RowOf("a/3.mp3")), "New");
+}
+
 TEST_F(BatchTest, RemoveMovesItsBarForMissingFilesTooAndNeedsABox) {
   commands_.Remove({});
   EXPECT_TRUE(ui_.messages.empty());
