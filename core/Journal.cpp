@@ -189,8 +189,7 @@ std::pair<TRecovered::TState, std::string> Recover(const Entry& entry) {
   if (!entry.temporary.empty()) ::unlink(entry.temporary.c_str());  // left by a rewrite cut short
   platform::File file;
   if (!file.Open(planned.name, platform::File::Mode::Read)) return {TState::Changed, {}};
-  platform::TFileIdentity now;
-  if (!platform::IdentityOf(file, now)) return {TState::Changed, {}};
+  const platform::TFileIdentity now = file.IdentityAtOpen();
   const auto newLength = static_cast<std::int64_t>(entry.newLength);
   const auto oldLength = static_cast<std::int64_t>(planned.old.size());
   const std::int64_t sizeAfter = planned.before.size - oldLength + newLength;
@@ -227,7 +226,7 @@ std::pair<TRecovered::TState, std::string> Recover(const Entry& entry) {
   else
     back.old = atOffset;
   file.Close();
-  if (platform::TEditWrite(back).Run(platform::TSync::Now)) return {TState::Restored, {}};
+  if (platform::WriteEdit(back)) return {TState::Restored, {}};
   return {TState::Failed, std::strerror(errno)};
 }
 

@@ -52,25 +52,15 @@ void SetID3v2Fields(TID3v2& tag, const TTrackList& list, int row) {
   tag.SetComment(list.Cell(colComment, row));
 }
 
-namespace {
-
-// Carries out `edit`; with TSync::Later a rewrite is renamed into place unflushed.
-void WriteEdit(const platform::TFileEdit& edit, platform::TSync sync) {
-  platform::TEditWrite write(edit);
-  if (write.Run(sync) && sync == platform::TSync::Later) write.Finish();
-}
-
-}  // namespace
-
 void TRowWriter::Write(const std::string& fileName, int row) {
   platform::TFileEdit edit;
   if (platform::FileExists(fileName)) {
     SetID3v1Fields(id3v1_, list_, row);
-    if (id3v1_.PlanSave(fileName, edit)) WriteEdit(edit, sync_);
+    if (id3v1_.PlanSave(fileName, edit)) platform::WriteEdit(edit, sync_);
   }
   if (!platform::FileExists(fileName)) return;
   SetID3v2Fields(id3v2_, list_, row);
-  if (id3v2_.PlanSave(fileName, edit)) WriteEdit(edit, sync_);
+  if (id3v2_.PlanSave(fileName, edit)) platform::WriteEdit(edit, sync_);
 }
 
 }  // namespace core

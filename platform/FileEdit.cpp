@@ -1,7 +1,6 @@
 #include "platform/FileEdit.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,49 +13,14 @@ namespace platform {
 
 namespace {
 
-void FromStat(const struct stat& st, TFileIdentity& identity) {
-  identity.device = static_cast<std::uint64_t>(st.st_dev);
-  identity.inode = static_cast<std::uint64_t>(st.st_ino);
-  identity.size = static_cast<std::int64_t>(st.st_size);
-  identity.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                      static_cast<std::int64_t>(st.st_mtim.tv_nsec);
-}
-
 // Whether `file` is still the file the edit was planned on; errno ESTALE when not.
 bool Unchanged(const File& file, const TFileEdit& edit) {
-  TFileIdentity now;
-  if (!IdentityOf(file, now)) return false;
-  if (now == edit.before) return true;
+  if (file.IdentityAtOpen() == edit.before) return true;
   errno = ESTALE;
   return false;
 }
 
 }  // namespace
-
-bool IdentityOf(const File& file, TFileIdentity& identity) {
-  if (!file.IsOpen()) return false;
-  identity = file.IdentityAtOpen();
-  return true;
-}
-
-bool IdentityOf(const std::string& name, TFileIdentity& identity) {
-  struct stat st;
-  if (name.empty() || ::stat(name.c_str(), &st) != 0) return false;
-  FromStat(st, identity);
-  return true;
-}
-
-void TFileEdit::Narrow() {
-  if (old.size() != replacement.size()) return;
-  std::size_t first = 0, end = old.size();
-  while (first < end && old[first] == replacement[first]) ++first;
-  while (end > first && old[end - 1] == replacement[end - 1]) --end;
-  offset += static_cast<std::int64_t>(first);
-  for (std::string* bytes : {&old, &replacement}) {
-    bytes->resize(end);
-    bytes->erase(0, first);
-  }
-}
 
 void TFileEdit::AssignNarrowed(std::string_view oldBytes, std::string_view newBytes) {
   std::size_t first = 0, end = std::min(oldBytes.size(), newBytes.size());
@@ -127,6 +91,11 @@ bool TEditWrite::RunRewrite(TSync sync) {
 }
 
 bool TEditWrite::Finish() { return !save_ || edit_->Empty() || save_->CommitFlushed(); }
+
+bool WriteEdit(const TFileEdit& edit, TSync sync) {
+  TEditWrite write(edit);
+  return write.Run(sync) && (sync == TSync::Now || write.Finish());
+}
 
 bool SyncFileSystem(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

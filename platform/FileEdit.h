@@ -25,11 +25,6 @@ namespace platform {
 
 class TSaveFile;
 
-// The identity of an open file when it was opened, or of the file `name` stands for (links
-// followed). False when it cannot be read.
-bool IdentityOf(const File& file, TFileIdentity& identity);
-bool IdentityOf(const std::string& name, TFileIdentity& identity);
-
 struct TFileEdit {
   // The file the edit writes: for a name that is a symbolic link, the file it resolves to, so
   // that a rewrite replaces that file and the link stays a link.
@@ -57,11 +52,10 @@ struct TFileEdit {
     return before.size - static_cast<std::int64_t>(old.size()) +
            static_cast<std::int64_t>(replacement.size());
   }
-  // Shrinks an edit whose old bytes and replacement are as long to the span where they differ
-  // (to nothing when they are equal), so that it writes, and a journal keeps, no more than that.
-  void Narrow();
-  // Sets the old bytes and the replacement, both as long and meant at `offset`, to the span
-  // where they differ, and moves `offset` to its start: Narrow without copying the rest.
+  // Sets the old bytes and the replacement, meant at `offset`, to the span where they differ
+  // when both are as long (to nothing when they are equal), and moves `offset` to its start: the
+  // edit writes, and a journal keeps, no more than that. Bytes of different lengths are taken
+  // whole.
   void AssignNarrowed(std::string_view oldBytes, std::string_view newBytes);
 };
 
@@ -101,6 +95,11 @@ class TEditWrite {
   std::string temporary_;
   std::unique_ptr<TSaveFile> save_;
 };
+
+// Carries out `edit` on its own: flushed when `sync` is TSync::Now; with TSync::Later a rewrite
+// is renamed into place unflushed (for a new copy, whose source stays whole). False, the file as
+// it was and errno set, on failure.
+bool WriteEdit(const TFileEdit& edit, TSync sync = TSync::Now);
 
 // Flushes the file system that holds `name` (syncfs(2)). False when it cannot be reached.
 bool SyncFileSystem(const std::string& name);

@@ -68,7 +68,8 @@ bool PlanTail(const std::string& name, File& file, const Block* block, platform:
   Block current;
   std::int64_t size;
   edit.Clear();
-  if (!ReadLastBlock(file, current, size) || !platform::IdentityOf(file, edit.before)) return false;
+  if (!ReadLastBlock(file, current, size)) return false;
+  edit.before = file.IdentityAtOpen();
   edit.name = name;
   const bool hasTrailer = HasMagic(current);
   edit.offset = hasTrailer ? size - static_cast<std::int64_t>(BlockSize) : size;
@@ -77,10 +78,6 @@ bool PlanTail(const std::string& name, File& file, const Block* block, platform:
   // Whether the permission could be granted or not, the write tells if the file can be written.
   if (block || hasTrailer) file.GrantOwnerWrite();
   return true;
-}
-
-bool WriteNow(const platform::TFileEdit& edit) {
-  return platform::TEditWrite(edit).Run(platform::TSync::Now);
 }
 
 }  // namespace
@@ -159,10 +156,10 @@ bool TID3v1::PlanRemove(const std::string& fileName, platform::TFileEdit& edit) 
 
 bool TID3v1::SaveTag(const std::string& fileName) {
   platform::TFileEdit edit;
-  return PlanSave(fileName, edit) && WriteNow(edit);
+  return PlanSave(fileName, edit) && platform::WriteEdit(edit);
 }
 
 bool TID3v1::RemoveTag(const std::string& fileName) {
   platform::TFileEdit edit;
-  return PlanRemove(fileName, edit) && WriteNow(edit);
+  return PlanRemove(fileName, edit) && platform::WriteEdit(edit);
 }

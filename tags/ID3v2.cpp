@@ -403,7 +403,7 @@ bool TID3v2::PlanRemove(const std::string& name, platform::TFileEdit& edit) {
 
 bool TID3v2::SaveTag(const std::string& name) {
   platform::TFileEdit edit;
-  return PlanSave(name, edit) && platform::TEditWrite(edit).Run(platform::TSync::Now);
+  return PlanSave(name, edit) && platform::WriteEdit(edit);
 }
 
 bool TID3v2::RemoveTag(const std::string& name) {
@@ -414,7 +414,7 @@ bool TID3v2::RemoveTag(const std::string& name) {
     platform::TFileEdit edit;
     if (!PlanRemove(name, edit)) return false;
     if (edit.name.empty()) break;
-    if (!platform::TEditWrite(edit).Run(platform::TSync::Now)) return false;
+    if (!platform::WriteEdit(edit)) return false;
     removed = true;
   }
   return removed;

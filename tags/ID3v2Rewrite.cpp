@@ -86,8 +86,8 @@ bool Pad(std::string& tag, std::size_t size) {
 bool PlanTail(const Target& target, const AppendedTag& at, std::string_view newTag,
               platform::TFileEdit& edit) {
   const std::int64_t fileSize = target.source->Size();
-  if (fileSize < at.offset + at.length || !platform::IdentityOf(*target.source, edit.before))
-    return false;
+  if (fileSize < at.offset + at.length) return false;
+  edit.before = target.source->IdentityAtOpen();
   edit.name = target.name;
   edit.offset = at.offset;
   thread_local std::string old, replacement;
@@ -183,7 +183,7 @@ bool PlanRewrite(const std::string& name, const std::string* newTag, const Prese
   start = StartOf(target, present, static_cast<std::size_t>(skip), buffer);
   if (static_cast<std::int64_t>(start.size()) < skip) return false;
   edit.name = target.name;
-  if (!platform::IdentityOf(*target.source, edit.before)) return false;
+  edit.before = target.source->IdentityAtOpen();
   const std::string_view old = start.substr(0, static_cast<std::size_t>(skip));
   // A tag that fits in the space of the present one goes in its place, padded to its length;
   // one that does not (or a first tag) is given padding for the next edits. The padded tag is
@@ -205,7 +205,7 @@ bool PlanRewrite(const std::string& name, const std::string* newTag, const Prese
 bool RewriteFile(const std::string& name, const std::string* newTag, const PresentFile* present) {
   platform::TFileEdit edit;
   return PlanRewrite(name, newTag, present, edit) && !edit.name.empty() &&
-         platform::TEditWrite(edit).Run(platform::TSync::Now);
+         platform::WriteEdit(edit);
 }
 
 bool PlanAppended(const std::string& name, std::string_view newTag, const PresentFile& present,

@@ -22,7 +22,9 @@ TFileEdit Planned(const std::string& name, std::int64_t offset, std::size_t old,
                   const std::string& with) {
   TFileEdit edit;
   edit.name = name;
-  EXPECT_TRUE(platform::IdentityOf(name, edit.before));
+  platform::File file;
+  EXPECT_TRUE(file.Open(name, platform::File::Mode::Read));
+  edit.before = file.IdentityAtOpen();
   edit.offset = offset;
   edit.old = ReadFile(name).substr(static_cast<std::size_t>(offset), old);
   edit.replacement = with;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "ID3v2TestBytes.h"
+#include "Mutagen.h"
 #include "Shell.h"
 #include "TestFiles.h"
 #include "tags/ID3v2.h"
@@ -41,9 +42,7 @@ std::map<std::string, std::string> MutagenTexts(const TempDir& dir, const std::s
   const std::string name = dir / "mutagen.mp3";
   WriteFile(name, tag + Audio());
   std::map<std::string, std::string> texts;
-  for (const std::string& line :
-       RunCommand(std::string(TESSALINE_PYTHON) + " " + TESSALINE_TAGS_TEST_DIR +
-                  "/id3v2_mutagen.py read " + Quote(name))) {
+  for (const std::string& line : id3test::MutagenRead(name)) {
     const std::size_t tab = line.find('\t');
     texts[line.substr(0, tab)] = line.substr(line.rfind('\t') + 1);
   }

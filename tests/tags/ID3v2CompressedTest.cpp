@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ID3v2TestBytes.h"
+#include "Mutagen.h"
 #include "Shell.h"
 #include "TestFiles.h"
 #include "tags/ID3v2.h"
@@ -18,9 +19,11 @@ using id3test::Audio;
 using id3test::Be32;
 using id3test::Comm;
 using id3test::Frame;
+using id3test::MutagenRead;
 using id3test::Synchsafe;
 using id3test::Tag;
 using id3test::Text;
+using id3test::Unsync;
 using testing_support::Lines;
 using testing_support::Quote;
 using testing_support::ReadFile;
@@ -33,11 +36,6 @@ namespace {
 
 bool HaveMutagen() { return testing_support::HaveMutagen(TESSALINE_PYTHON); }
 
-Lines MutagenRead(const std::string& name) {
-  return RunCommand(std::string(TESSALINE_PYTHON) + " " + TESSALINE_TAGS_TEST_DIR +
-                    "/id3v2_mutagen.py read " + Quote(name));
-}
-
 // `bytes` as a zlib stream, by zlib's compress().
 std::string Zlib(const std::string& bytes) {
   uLongf size = compressBound(bytes.size());
@@ -46,16 +44,6 @@ std::string Zlib(const std::string& bytes) {
                           reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
   EXPECT_EQ(rc, Z_OK);
   out.resize(size);
-  return out;
-}
-
-// `bytes` with every FF followed by a 00.
-std::string Unsync(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    out += c;
-    if (c == '\xFF') out += '\0';
-  }
   return out;
 }
 

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "ID3v2TestBytes.h"
+#include "Mutagen.h"
 #include "Shell.h"
 #include "TestFiles.h"
 #include "tags/ID3v2.h"
 
 using id3test::Audio;
+using id3test::Mutagen;
+using id3test::MutagenRead;
 using testing_support::Join;
 using testing_support::Lines;
 using testing_support::Quote;
@@ -25,10 +28,6 @@ using testing_support::WriteFile;
 using namespace std::string_literals;
 
 namespace {
-
-std::string Mutagen() {
-  return std::string(TESSALINE_PYTHON) + " " + TESSALINE_TAGS_TEST_DIR + "/id3v2_mutagen.py";
-}
 
 #ifdef TESSALINE_TAGLIB_TOOL
 const char* const kTagLib = TESSALINE_TAGLIB_TOOL;
@@ -86,7 +85,7 @@ TEST(ID3v2Interop, WhatSaveTagWritesReadsBackTheSame) {
   tag.SetGenre("Rock");
   tag.SetComment("Nice one");
   ASSERT_TRUE(tag.SaveTag(name));
-  EXPECT_EQ(RunCommand(Mutagen() + " read " + Quote(name)),
+  EXPECT_EQ(MutagenRead(name),
             (Lines{"version\t3", "TIT2\tCaf\u00E9 au lait", "TPE1\tArtist", "TALB\tAlbum",
                    "TRCK\t7", "TYER\t1999", "TCON\tRock", "COMM\teng\t\tNice one"}));
   // TagLib shows the 2.3 year frame under its 2.4 name.
@@ -149,7 +148,7 @@ TEST(ID3v2Interop, PictureAndDescribedCommentSurviveASave) {
                Join({"TIT2=Old", "COMM:iTunNORM= 0000 0001", "COMM=old", "TXXX:replaygain=-6 dB",
                      "APIC=5000"}));
     const auto before = FramesOf(ReadFile(name));
-    const Lines mutagenBefore = RunCommand(Mutagen() + " read " + Quote(name));
+    const Lines mutagenBefore = MutagenRead(name);
     const Lines taglibBefore = RunCommand(std::string(kTagLib) + " read " + Quote(name));
 
     TID3v2 tag;
@@ -202,7 +201,7 @@ TEST(ID3v2Interop, A22TagKeepsEveryFrameWhenAFieldChanges) {
   TempDir dir;
   const std::string name = dir / "a.mp3";
   WriteFile(name, tag22 + Audio());
-  const Lines before = RunCommand(Mutagen() + " read " + Quote(name));
+  const Lines before = MutagenRead(name);
   ASSERT_EQ(before.size(), 12u) << Join(before);
 
   TID3v2 tag;
@@ -225,7 +224,7 @@ TEST(ID3v2Interop, A22TagKeepsEveryFrameWhenAFieldChanges) {
     if (now.rfind("APIC\tJPG\t", 0) == 0) now = "APIC\timage/jpeg" + now.substr(8);
     expected.push_back(now);
   }
-  EXPECT_EQ(RunCommand(Mutagen() + " read " + Quote(name)), expected);
+  EXPECT_EQ(MutagenRead(name), expected);
   const std::string after = ReadFile(name);
   ASSERT_TRUE(tag.LoadTag(name));
   EXPECT_EQ(tag.MajorVersion, 3);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ID3v2TestBytes.h"
+#include "Mutagen.h"
 #include "Shell.h"
 #include "TestFiles.h"
 #include "platform/Text.h"
@@ -16,9 +17,11 @@ using id3test::Audio;
 using id3test::Be32;
 using id3test::Frame;
 using id3test::Header;
+using id3test::MutagenRead;
 using id3test::Synchsafe;
 using id3test::Tag;
 using id3test::Text;
+using id3test::Unsync;
 using id3test::WithoutPadding;
 using testing_support::Lines;
 using testing_support::Quote;
@@ -29,21 +32,6 @@ using testing_support::WriteFile;
 using namespace std::string_literals;
 
 namespace {
-
-Lines MutagenRead(const std::string& name) {
-  return RunCommand(std::string(TESSALINE_PYTHON) + " " + TESSALINE_TAGS_TEST_DIR +
-                    "/id3v2_mutagen.py read " + Quote(name));
-}
-
-// `bytes` unsynchronised: a 00 after every FF (more than a writer needs, and as valid).
-std::string Unsync(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    out += c;
-    if (c == '\xFF') out += '\0';
-  }
-  return out;
-}
 
 // A 2.4 frame whose size is written as a plain number, as some writers do.
 std::string PlainSized24(const std::string& id, const std::string& body) {

@@ -54,6 +54,16 @@ inline std::string WithoutPadding(const std::string& bytes, std::size_t tagSize)
   return out;
 }
 
+// `bytes` unsynchronised: a 00 after every FF (more than a writer needs, and as valid).
+inline std::string Unsync(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    out += c;
+    if (c == '\xFF') out += '\0';
+  }
+  return out;
+}
+
 // A frame of a version 2, 3 or 4 tag.
 inline std::string Frame(int version, std::string_view id, const std::string& body,
                          std::uint8_t status = 0, std::uint8_t format = 0) {
