@@ -43,12 +43,16 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
   // Each pass ends with its files written, so the next pass plans from what they now hold.
   bool going = !tags.ID3v1 || Pass(work, TTag::ID3v1, writer);
   if (going && tags.ID3v2) going = Pass(work, TTag::ID3v2, writer);
-  writer.End();
+  const bool ended = writer.End();
   failures_.insert(failures_.end(), writer.Failures().begin(), writer.Failures().end());
   if (!going) {
     ui_.MessageBox(std::string(command) + " stopped: " + writer.Error() +
                        (writer.Started() ? ". The files not reached were not written."
                                          : ". No file was written."),
+                   AppTitle, TButtons::OK, TIcon::Error);
+  } else if (!ended) {
+    ui_.MessageBox(std::string(command) + ": " + writer.Error() +
+                       ". What it wrote is taken back at the next start.",
                    AppTitle, TButtons::OK, TIcon::Error);
   }
   ReportFailures(command);
@@ -66,6 +70,7 @@ bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
     const bool exists = platform::FileExists(file);
     if (exists) {
       platform::TFileEdit edit = writer.Recycled();
+      errno = 0;
       if (!Plan(work, tag, file, r, edit)) {
         failures_.push_back({file, WhyNotWritten(errno)});
       } else {
@@ -78,8 +83,12 @@ bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
   }
   if (!writer.Flush()) return false;
   for (const std::string& file : again) {
-    platform::TFileEdit edit;
-    if (TID3v2::PlanRemove(file, edit) && !writer.Add(std::move(edit))) return false;
+    platform::TFileEdit edit = writer.Recycled();
+    errno = 0;
+    if (!TID3v2::PlanRemove(file, edit))
+      failures_.push_back({file, WhyNotWritten(errno)});
+    else if (!writer.Add(std::move(edit)))
+      return false;
   }
   return writer.Flush();
 }

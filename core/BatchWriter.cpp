@@ -47,18 +47,30 @@ std::map<std::uint64_t, std::string> FileSystems(const std::vector<platform::TFi
   return systems;
 }
 
-// Flushes every file system of `systems` and forgets them.
-void SyncAll(std::map<std::uint64_t, std::string>& systems) {
-  if (systems.empty()) return;
-  for (const auto& [device, name] : systems) platform::SyncFileSystem(name);
+// Flushes every file system of `systems` and forgets them. False, errno set, when a flush failed:
+// what was written there may not be on the disk.
+bool SyncAll(std::map<std::uint64_t, std::string>& systems) {
+  if (systems.empty()) return true;
+  bool synced = true;
+  int err = 0;
+  for (const auto& [device, name] : systems) {
+    if (!platform::SyncFileSystem(name) && synced) {
+      synced = false;
+      err = errno;
+    }
+  }
   systems.clear();
   Crash("synced");
+  errno = err;
+  return synced;
 }
 
 }  // namespace
 
 std::string WhyNotWritten(int err) {
   if (err == ESTALE) return "changed by another program since it was read";
+  // A plan that failed with no system error: a tag its layout keeps from being written.
+  if (err == 0) return "its tag cannot be written in the layout it has";
   return std::strerror(err);
 }
 
@@ -126,8 +138,9 @@ bool TBatchWriter::Flush() {
   // not come earlier: a rename, a commit of the journal.
   unsynced_.merge(FileSystems(edits, written));
   if (rewrites) {
-    // A temporary file's bytes are durable before it replaces its file.
-    SyncAll(unsynced_);
+    // A temporary file's bytes are durable before it replaces its file; those that may not be
+    // are not renamed (and removed with `writes`).
+    if (!SyncAll(unsynced_)) return Fail("flush the files written to disk");
     for (std::size_t i = 0; i < edits.size(); ++i) {
       if (written[i] && !edits[i].InPlace() && !writes[i].Finish())
         failures_.push_back({edits[i].name, WhyNotWritten(errno)});
@@ -141,7 +154,7 @@ bool TBatchWriter::Flush() {
     spare_.push_back(std::move(edit));
   }
   if (journal_.Size() > kMaxJournal) {
-    SyncAll(unsynced_);
+    if (!SyncAll(unsynced_)) return Fail("flush the files written to disk");
     if (!journal_.Commit()) {
       error_ = journal_.Error();
       return false;
@@ -152,10 +165,16 @@ bool TBatchWriter::Flush() {
 
 bool TBatchWriter::End() {
   const bool flushed = Flush();
-  SyncAll(unsynced_);
-  if (begun_) journal_.Done();
+  // Files that may not be on the disk keep the journal: the next start takes them back.
+  const bool synced = SyncAll(unsynced_) || Fail("flush the files written to disk");
+  if (begun_ && synced) journal_.Done();
   begun_ = false;
-  return flushed;
+  return flushed && synced;
+}
+
+bool TBatchWriter::Fail(const char* what) {
+  error_ = std::string("cannot ") + what + ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace core

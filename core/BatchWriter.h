@@ -57,7 +57,9 @@ class TBatchWriter {
   // the files ends with Flush. False, nothing of the queue written and Error() telling why, when
   // the journal could not be written.
   bool Flush();
-  // Flush, then step 4: the file systems flushed, the journal marked done.
+  // Flush, then step 4: the file systems flushed, the journal marked done. False, Error() telling
+  // why, when the queue could not be written or a flush failed; after a failed flush the journal
+  // is kept, so the next start takes back what the batch wrote.
   bool End();
 
   // Files whose edit failed (each left as it was), with the reason.
@@ -68,6 +70,9 @@ class TBatchWriter {
   bool Started() const { return started_; }
 
  private:
+  // Sets Error() to "cannot <what>: <errno's text>"; false.
+  bool Fail(const char* what);
+
   std::string folder_;
   TJournal journal_;
   bool begun_ = false;
