@@ -15,7 +15,7 @@ namespace {
 
 // A queue is written when it holds this many edits or bytes (old and new regions together).
 constexpr std::size_t kMaxQueued = 4096;
-constexpr std::size_t kMaxQueuedBytes = 8u << 20;
+constexpr std::size_t kMaxQueuedBytes = 32u << 20;
 // A journal that grows past this is committed after the queue that made it so is written: a
 // crash takes back the batch whole up to this size, and the files since the last commit beyond.
 constexpr std::uint64_t kMaxJournal = 256u << 20;
@@ -74,7 +74,11 @@ std::string WhyNotWritten(int err) {
   return std::strerror(err);
 }
 
-TBatchWriter::TBatchWriter(std::string stateFolder) : folder_(std::move(stateFolder)) {}
+TBatchWriter::TBatchWriter(std::string stateFolder) : folder_(std::move(stateFolder)) {
+  // Room for a whole queue: a queued edit never moves, as its write points at it.
+  queue_.reserve(kMaxQueued);
+  writes_.reserve(kMaxQueued);
+}
 
 bool TBatchWriter::Begin() {
   begun_ = journal_.Create(folder_);
@@ -95,26 +99,36 @@ bool TBatchWriter::Add(platform::TFileEdit edit) {
     spare_.push_back(std::move(edit));
     return true;
   }
+  if (!begun_) return false;
   queuedBytes_ += edit.old.size() + edit.replacement.size();
   queue_.push_back(std::move(edit));
+  writes_.emplace_back(queue_.back());
+  // Journaled as it is planned: the journal's writes go on while the next files are planned.
+  if (!journal_.Add(queue_.back(), writes_.back().TemporaryName())) return Drop();
   return queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes ? true : Flush();
 }
 
-bool TBatchWriter::Flush() {
-  std::vector<platform::TFileEdit> edits = std::exchange(queue_, {});
+bool TBatchWriter::Drop() {
+  error_ = journal_.Error();
+  Recycle();
+  return false;
+}
+
+void TBatchWriter::Recycle() {
+  writes_.clear();  // they point at the edits
+  for (platform::TFileEdit& edit : queue_) {
+    edit.Clear();
+    spare_.push_back(std::move(edit));
+  }
+  queue_.clear();
   queuedBytes_ = 0;
-  if (edits.empty()) return begun_;
-  if (!begun_) return false;
-  std::vector<platform::TEditWrite> writes;
-  writes.reserve(edits.size());
-  for (const platform::TFileEdit& edit : edits) {
-    writes.emplace_back(edit);
-    journal_.Add(edit, writes.back().TemporaryName());
-  }
-  if (!journal_.Sync()) {
-    error_ = journal_.Error();
-    return false;
-  }
+}
+
+bool TBatchWriter::Flush() {
+  if (queue_.empty()) return begun_;
+  if (!journal_.Sync()) return Drop();
+  std::vector<platform::TFileEdit>& edits = queue_;
+  std::vector<platform::TEditWrite>& writes = writes_;
   Crash("journaled");
   started_ = true;
 
@@ -148,11 +162,7 @@ bool TBatchWriter::Flush() {
     unsynced_.merge(FileSystems(edits, written));
   }
   Crash("renamed");
-  writes.clear();  // they point at the edits
-  for (platform::TFileEdit& edit : edits) {
-    edit.Clear();
-    spare_.push_back(std::move(edit));
-  }
+  Recycle();
   if (journal_.Size() > kMaxJournal) {
     if (!SyncAll(unsynced_)) return Fail("flush the files written to disk");
     if (!journal_.Commit()) {

@@ -50,8 +50,9 @@ class TBatchWriter {
   // An edit to plan into, its strings' storage kept from an edit written before, so a long batch
   // allocates nothing new once its first queue is written.
   platform::TFileEdit Recycled();
-  // Queues one planned edit (one that changes nothing is dropped); the queue is written when it
-  // is full. False when that write stopped because the journal could not be written.
+  // Queues one planned edit (one that changes nothing is dropped) and adds its record to the
+  // journal; the queue is written when it is full. False, the queue dropped unwritten, when the
+  // journal could not be written.
   bool Add(platform::TFileEdit edit);
   // Writes the queue: steps 1 to 3. Edits of the same file must be flushed apart: a pass over
   // the files ends with Flush. False, nothing of the queue written and Error() telling why, when
@@ -72,13 +73,18 @@ class TBatchWriter {
  private:
   // Sets Error() to "cannot <what>: <errno's text>"; false.
   bool Fail(const char* what);
+  // The journal could not be written: the queue is dropped unwritten, Error() says why; false.
+  bool Drop();
+  // Empties the queue, its edits kept for Recycled.
+  void Recycle();
 
   std::string folder_;
   TJournal journal_;
   bool begun_ = false;
   bool started_ = false;
   std::vector<platform::TFileEdit> queue_;
-  std::vector<platform::TFileEdit> spare_;  // written edits, cleared, for Recycled
+  std::vector<platform::TEditWrite> writes_;  // one per queued edit, pointing at it
+  std::vector<platform::TFileEdit> spare_;    // written edits, cleared, for Recycled
   std::size_t queuedBytes_ = 0;
   std::vector<TFileFailure> failures_;
   std::string error_;

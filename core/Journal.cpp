@@ -29,8 +29,6 @@ constexpr std::string_view kPrefix = "batch-";
 constexpr std::string_view kSuffix = ".journal";
 // Records are written to the journal (unflushed) once this many bytes are waiting.
 constexpr std::size_t kWriteAt = 1u << 20;
-// The unit of a direct write: offsets and lengths are whole blocks of this size.
-constexpr std::size_t kBlock = 4096;
 
 // XXH3, 64 bits: the checksum of a record and of an edit's new bytes; many GB a second, so
 // the old bytes of a cover cost little to protect.
@@ -256,12 +254,7 @@ bool TJournal::Create(const std::string& folder) {
           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + "-" +
           std::to_string(::getpid()) + std::string(kSuffix);
   if (!MakeFolders(folder)) return Fail("create the folder of");
-  // Written past the page cache where the file system allows: the old bytes of a batch go
-  // straight to the disk they must reach anyway, without a copy in memory.
-  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_DIRECT, 0600);
-  direct_ = fd_ >= 0;
-  if (fd_ < 0 && errno == EINVAL)
-    fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd_ < 0) return Fail("create");
   if (::flock(fd_, LOCK_EX) != 0) return Fail("lock");
   pending_.assign(kMagic);
@@ -293,38 +286,11 @@ bool TJournal::Add(const platform::TFileEdit& edit, const std::string& temporary
 
 bool TJournal::WritePending() {
   if (pending_.empty()) return true;
-  if (direct_ && WriteDirect()) return true;
-  if (direct_) {
-    // The file system refused the direct write: on through the page cache.
-    if (errno != EINVAL || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_DIRECT) != 0)
-      return Fail("write");
-    direct_ = false;
-  }
-  if (!WriteAll(fd_, pending_.data(), pending_.size(), static_cast<off_t>(size_)))
-    return Fail("write");
+  const auto at = static_cast<off_t>(size_);
+  if (!WriteAll(fd_, pending_.data(), pending_.size(), at)) return Fail("write");
+  // The disk starts on these bytes now, while the batch plans on; Sync then waits for less.
+  ::sync_file_range(fd_, at, static_cast<off_t>(pending_.size()), SYNC_FILE_RANGE_WRITE);
   size_ += pending_.size();
-  pending_.clear();
-  return true;
-}
-
-bool TJournal::WriteDirect() {
-  // Whole blocks from the block the journal ends in: the end of that block's bytes again (held
-  // in `tail_`), the pending records, zeros to the block's end (a reader stops at them).
-  const std::size_t start = size_ - size_ % kBlock;
-  const std::size_t length = size_ - start + pending_.size();
-  const std::size_t blocks = (length + kBlock - 1) / kBlock * kBlock;
-  if (aligned_.size() < blocks) {
-    void* memory = nullptr;
-    if (::posix_memalign(&memory, kBlock, blocks) != 0) return false;
-    aligned_ = {static_cast<char*>(memory), blocks};
-    alignedOwner_.reset(static_cast<char*>(memory));
-  }
-  std::memcpy(aligned_.data(), tail_.data(), tail_.size());
-  std::memcpy(aligned_.data() + tail_.size(), pending_.data(), pending_.size());
-  std::memset(aligned_.data() + length, 0, blocks - length);
-  if (!WriteAll(fd_, aligned_.data(), blocks, static_cast<off_t>(start))) return false;
-  size_ += pending_.size();
-  tail_.assign(aligned_.data() + (size_ - size_ % kBlock - start), size_ % kBlock);
   pending_.clear();
   return true;
 }
@@ -347,7 +313,6 @@ bool TJournal::Commit() {
   if (::ftruncate(fd_, static_cast<off_t>(kMagic.size())) != 0 || ::fsync(fd_) != 0)
     return Fail("commit");
   size_ = kMagic.size();
-  tail_.assign(kMagic);
   return true;
 }
 

@@ -21,9 +21,6 @@
 //   journal.Done();
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -72,22 +69,15 @@ class TJournal {
   // Appends a record of `type` whose payload `put` appends to the string it is given.
   template <typename PutPayload>
   bool Record(char type, PutPayload put);
-  // Writes the pending records to the journal, unflushed.
+  // Writes the pending records to the journal and starts their way to the disk, unflushed.
   bool WritePending();
-  // WritePending's work for a journal opened for direct writes (O_DIRECT); false, errno set,
-  // when it failed.
-  bool WriteDirect();
 
   std::string name_;
   int fd_ = -1;
   bool newFolder_ = false;
   bool named_ = false;      // the journal's name is durable
   std::uint64_t size_ = 0;  // bytes written to it
-  bool direct_ = false;     // written with O_DIRECT: whole blocks from aligned memory
-  std::string tail_;        // a direct journal's bytes in its last, partly filled block
-  std::span<char> aligned_;
-  std::unique_ptr<char, decltype(&std::free)> alignedOwner_{nullptr, &std::free};
-  std::string pending_;  // records not yet written
+  std::string pending_;     // records not yet written
   std::string error_;
 };
 

@@ -297,6 +297,10 @@ bool File::Truncate(std::int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, siz
 
 bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 
+void File::StartWriteBack(std::int64_t offset, std::size_t count) {
+  if (fd_ >= 0) ::sync_file_range(fd_, offset, static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
+}
+
 bool File::CopyFrom(const File& source, std::int64_t offset, std::int64_t until) {
   std::int64_t end = source.Size();
   if (until >= 0 && until < end) end = until;

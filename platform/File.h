@@ -141,6 +141,9 @@ class File {
   bool Truncate(std::int64_t size);
   // Flushes the file's data to the disk.
   bool Sync();
+  // Starts writing the bytes [offset, offset + count) to the disk and returns at once: a later
+  // flush (Sync, or syncfs for many files) then waits for less. Promises nothing by itself.
+  void StartWriteBack(std::int64_t offset, std::size_t count);
 
   // Copies the bytes of `source` from `offset` to `end` (-1: its end) onto the end of this file.
   // copy_file_range where the file systems allow it, read and write otherwise.

@@ -68,6 +68,8 @@ bool TEditWrite::RunInPlace(TSync sync) {
     return false;
   }
   if (sync == TSync::Now && !file.Sync()) return false;
+  // Flushed later with the batch's other files; its way to the disk starts now.
+  if (sync == TSync::Later) file.StartWriteBack(edit.offset, edit.replacement.size());
   return file.Close();
 }
 
