@@ -7,6 +7,7 @@
 
 #include "app/Unit1.h"
 #include "core/Journal.h"
+#include "core/Recovery.h"
 #include "core/TrackList.h"
 
 int main(int argc, char* argv[]) {

@@ -39,12 +39,14 @@ struct TCommandName {
   bool rowsOption;             // --rows FILE
 };
 
-constexpr std::array<TCommandName, 5> kCommands{{
+constexpr std::array<TCommandName, 7> kCommands{{
     {"scan", TCommandKind::Scan, {"DIR", nullptr}, false, false},
     {"write", TCommandKind::Write, {"ROWS.tsv", nullptr}, true, false},
     {"strip", TCommandKind::Strip, {"DIR", nullptr}, true, false},
     {"copy", TCommandKind::Copy, {"DIR", "METHOD"}, false, true},
     {"rename", TCommandKind::Rename, {"DIR", "METHOD"}, false, true},
+    {"undo", TCommandKind::Undo, {nullptr, nullptr}, false, false},
+    {"history", TCommandKind::History, {nullptr, nullptr}, false, false},
 }};
 
 const TCommandName* FindCommand(TCommandKind kind) {
@@ -71,7 +73,8 @@ int FindMethod(const std::array<TMethodName, N>& methods, std::string_view name)
 }
 
 std::string GeneralUsage() {
-  return std::string(kProgram) + " scan|write|strip|copy|rename ... (see " + kProgram + " --help)";
+  return std::string(kProgram) + " scan|write|strip|copy|rename|undo|history ... (see " + kProgram +
+         " --help)";
 }
 
 }  // namespace
@@ -175,6 +178,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommand& command, T
                     " (" + (copy ? MethodList(kCopyMethods) : MethodList(kRenameMethods)) + ")");
       break;
     }
+    case TCommandKind::Undo:
+    case TCommandKind::History:
+      break;
     default:
       command.dir = positionals[0];
       break;
@@ -219,6 +225,14 @@ Commands:
                                  folder. METHOD: artist-title or number.
                                  A new name that is taken is never overwritten: that file
                                  keeps its old name.
+  undo                           Take back the last batch not yet undone (write, strip, copy,
+                                 rename, or the window's Update and Remove), even after a
+                                 restart: old tags written back, renames reversed, copies and
+                                 the folders made for them removed. A file changed since the
+                                 batch is left as it is and named. The last 10 batches are
+                                 kept, in $XDG_STATE_HOME/tessaline (~/.local/state/tessaline).
+  history                        List the kept batches, newest first: when, what, how many
+                                 files, and whether undone.
 
 Options:
   --v1, --v2        the tags write and strip work on; without either they change nothing
@@ -229,7 +243,8 @@ Options:
   --                ends the options (for a DIR that begins with "-")
 
 Exit status: 0 done; 1 the folder walk, a folder creation, a file's write or the output
-failed; 2 bad command line or row file (nothing is touched).
+failed, or undo left a file as it was; 2 bad command line or row file, or nothing to undo
+(nothing is touched).
 
 Example: export the tags, correct an album's name with sed, write both tags back.
   )" + kProgram + R"( scan ~/Music > rows.tsv

@@ -6,6 +6,7 @@
 //   tessaline-cli strip DIR [--v1] [--v2]
 //   tessaline-cli copy DIR METHOD [--rows ROWS.tsv]
 //   tessaline-cli rename DIR METHOD [--rows ROWS.tsv]
+//   tessaline-cli undo | history
 //   tessaline-cli --help | --version
 //
 // Options may stand anywhere after the command word; "--" ends them, so a folder whose name
@@ -16,7 +17,7 @@
 
 namespace cli {
 
-enum class TCommandKind { Help, Version, Scan, Write, Strip, Copy, Rename };
+enum class TCommandKind { Help, Version, Scan, Write, Strip, Copy, Rename, Undo, History };
 
 struct TCommand {
   TCommandKind kind = TCommandKind::Help;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <string>
 #include <vector>
@@ -12,8 +13,10 @@
 #include "cli/RowFile.h"
 #include "core/BatchCommands.h"
 #include "core/CopyRename.h"
+#include "core/Journal.h"
 #include "core/Scan.h"
 #include "core/TrackList.h"
+#include "core/Undo.h"
 #include "platform/Text.h"
 
 namespace cli {
@@ -75,6 +78,10 @@ class TRunner {
       case TCommandKind::Copy:
       case TCommandKind::Rename:
         return CopyOrRename();
+      case TCommandKind::Undo:
+        return Undo();
+      case TCommandKind::History:
+        return History();
     }
     return ExitUsage;
   }
@@ -113,6 +120,29 @@ class TRunner {
       PrintLine(err_, core::TScan::FoundText(list_.FoundCount()) + ": only the first " +
                           std::to_string(core::LastRow) + " are listed");
     return status;
+  }
+
+  int Undo() {
+    using TOutcome = core::TUndoReport::TOutcome;
+    const core::TUndoReport report = core::UndoLast(core::StateFolder());
+    for (const std::string& line : core::UndoReportLines(report))
+      PrintLine(err_, "tessaline-cli: " + line);
+    if (report.outcome == TOutcome::Nothing) return ExitUsage;
+    return report.outcome == TOutcome::Undone && report.left.empty() ? ExitDone : ExitFailed;
+  }
+
+  // One line per kept batch, newest first: its start (local time), what it was, its state.
+  int History() {
+    for (const core::TBatchRecord& batch : core::History(core::StateFolder())) {
+      const std::time_t seconds = static_cast<std::time_t>(batch.began / 1000000000);
+      std::tm local{};
+      localtime_r(&seconds, &local);
+      char when[32];
+      std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+      std::fprintf(out_, "%s\t%s\t%s\n", when, batch.Label().c_str(),
+                   batch.undone ? "undone" : "can be undone");
+    }
+    return Flushed();
   }
 
   int Flushed() {

@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/ConsoleInterface.h"
 #include "core/Journal.h"
+#include "core/Recovery.h"
 #include "core/TrackList.h"
 
 int main(int argc, char** argv) {

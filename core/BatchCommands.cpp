@@ -35,7 +35,7 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
   TBatchWriter writer(stateFolder_);
   failures_.clear();
   dropped_.clear();
-  if (!writer.Begin()) {
+  if (!writer.Begin(command)) {
     ui_.MessageBox(std::string(command) + ": " + writer.Error() + ". No file was written.",
                    AppTitle, TButtons::OK, TIcon::Error);
     return;

@@ -16,8 +16,9 @@ namespace {
 // A queue is written when it holds this many edits or bytes (old and new regions together).
 constexpr std::size_t kMaxQueued = 4096;
 constexpr std::size_t kMaxQueuedBytes = 32u << 20;
-// A journal that grows past this is committed after the queue that made it so is written: a
-// crash takes back the batch whole up to this size, and the files since the last commit beyond.
+// A journal that grows by this much since its last commit is committed after the queue that made
+// it so is written: a crash takes back the batch whole up to this size, and the files since the
+// last commit beyond. An undo still takes back the whole batch.
 constexpr std::uint64_t kMaxJournal = 256u << 20;
 
 // For crash tests: TESSALINE_CRASH_AT names a step ("journaled", "torn", "written", "synced",
@@ -80,10 +81,54 @@ TBatchWriter::TBatchWriter(std::string stateFolder) : folder_(std::move(stateFol
   writes_.reserve(kMaxQueued);
 }
 
-bool TBatchWriter::Begin() {
-  begun_ = journal_.Create(folder_);
+bool TBatchWriter::Begin(std::string_view command, std::string_view undoes) {
+  Lock();
+  begun_ = journal_.Create(folder_, command, undoes);
   if (!begun_) error_ = journal_.Error();
   return begun_;
+}
+
+void TBatchWriter::Lock() {
+  if (!lock_) lock_ = std::make_unique<TStateLock>(folder_);
+}
+
+bool TBatchWriter::AddRename(const std::string& from, const std::string& to,
+                             const platform::TFileIdentity& identity) {
+  if (!begun_) return false;
+  renames_.push_back({from, to, identity});
+  if (!journal_.AddRename(from, to, identity)) return Drop();
+  return renames_.size() < kMaxQueued ? true : Flush();
+}
+
+bool TBatchWriter::AddCreated(const std::string& name) {
+  platform::File file;
+  if (!begun_ || !file.Open(name, platform::File::Mode::Read)) return false;
+  const platform::TFileIdentity made = file.IdentityAtOpen();
+  unsynced_.emplace(made.device, name);
+  files_.insert(name);
+  return journal_.AddCreated(name, made) || Drop();
+}
+
+bool TBatchWriter::AddFolder(const std::string& name) {
+  return begun_ && (journal_.AddFolder(name) || Drop());
+}
+
+void TBatchWriter::RenameQueued() {
+  for (const TRename& r : renames_) {
+    platform::File file;
+    errno = 0;
+    if (!file.Open(r.from, platform::File::Mode::Read) ||
+        !file.IdentityAtOpen().SameFile(r.identity)) {
+      failures_.push_back({r.from, WhyNotWritten(errno ? errno : ESTALE)});
+      continue;
+    }
+    file.Close();
+    if (platform::MoveFileNoReplace(r.from, r.to))
+      files_.insert(r.to);
+    else
+      failures_.push_back({r.from, "not renamed to " + r.to + ": " + WhyNotWritten(errno)});
+  }
+  renames_.clear();
 }
 
 platform::TFileEdit TBatchWriter::Recycled() {
@@ -111,6 +156,7 @@ bool TBatchWriter::Add(platform::TFileEdit edit) {
 bool TBatchWriter::Drop() {
   error_ = journal_.Error();
   Recycle();
+  renames_.clear();
   return false;
 }
 
@@ -125,7 +171,7 @@ void TBatchWriter::Recycle() {
 }
 
 bool TBatchWriter::Flush() {
-  if (queue_.empty()) return begun_;
+  if (queue_.empty() && renames_.empty()) return begun_;
   if (!journal_.Sync()) return Drop();
   std::vector<platform::TFileEdit>& edits = queue_;
   std::vector<platform::TEditWrite>& writes = writes_;
@@ -144,7 +190,10 @@ bool TBatchWriter::Flush() {
       ::_exit(86);
     }
     written[i] = writes[i].Run(platform::TSync::Later);
-    if (!written[i]) failures_.push_back({edits[i].name, WhyNotWritten(errno)});
+    if (written[i])
+      files_.insert(edits[i].name);
+    else
+      failures_.push_back({edits[i].name, WhyNotWritten(errno)});
     rewrites |= written[i] && !edits[i].InPlace();
   }
   Crash("written");
@@ -163,12 +212,14 @@ bool TBatchWriter::Flush() {
   }
   Crash("renamed");
   Recycle();
-  if (journal_.Size() > kMaxJournal) {
+  RenameQueued();
+  if (journal_.Size() - committedAt_ > kMaxJournal) {
     if (!SyncAll(unsynced_)) return Fail("flush the files written to disk");
     if (!journal_.Commit()) {
       error_ = journal_.Error();
       return false;
     }
+    committedAt_ = journal_.Size();
   }
   return true;
 }
@@ -177,8 +228,9 @@ bool TBatchWriter::End() {
   const bool flushed = Flush();
   // Files that may not be on the disk keep the journal: the next start takes them back.
   const bool synced = SyncAll(unsynced_) || Fail("flush the files written to disk");
-  if (begun_ && synced) journal_.Done();
+  if (begun_ && synced) journal_.Done(files_.size());
   begun_ = false;
+  lock_.reset();
   return flushed && synced;
 }
 

@@ -1,28 +1,32 @@
 #pragma once
-// Writes the planned edits of a batch (platform::TFileEdit, one per file) so that a crash at any
-// point leaves every file whole and the batch can be taken back, at the cost of a few flushes per
-// batch instead of one per file:
+// Writes the planned edits of a batch (platform::TFileEdit, one per file) and its renames so
+// that a crash at any point leaves every file whole and the batch can be taken back, at the cost
+// of a few flushes per batch instead of one per file:
 //
-//   1. the old bytes of every region to be overwritten go into the journal, made durable with
-//      one flush; a batch whose journal cannot be written writes no file;
+//   1. the old bytes of every region to be overwritten, and every rename, go into the journal,
+//      made durable with one flush; a batch whose journal cannot be written changes no file;
 //   2. the files are written: in place, or a rewrite's temporary file, none flushed on its own;
 //   3. when there are rewrites, one flush per file system touched (syncfs), then the temporary
-//      files are renamed over their files;
-//   4. at the end, one flush per file system touched, then the journal is marked done and
-//      removed.
+//      files are renamed over their files; then the queued renames are made;
+//   4. at the end, one flush per file system touched, then the journal is marked done and kept
+//      for an undo (Undo.h).
 // Edits queue up to a bound (files and bytes) and then go through steps 1 to 3 together; the
 // flush of step 4 serves every queue of the batch, as the journal keeps the old bytes of them all
-// until it is done. A journal grown past its bound is committed (after a flush) and starts anew.
+// until it is done. A journal grown by its bound is committed (after a flush): a crash then takes
+// back only what came after. One batch runs at a time (TStateLock).
 //
 //   core::TBatchWriter writer;
-//   if (!writer.Begin()) { /* report writer.Error(): nothing was written */ }
+//   if (!writer.Begin("Update")) { /* report writer.Error(): nothing was written */ }
 //   writer.Add(std::move(edit));   // for each file
 //   writer.End();                  // then report writer.Failures()
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Journal.h"
@@ -44,9 +48,14 @@ class TBatchWriter {
   // Journals go to `stateFolder`.
   explicit TBatchWriter(std::string stateFolder = StateFolder());
 
-  // Creates the journal. False, with Error() telling why, when it cannot be: nothing may be
+  // Takes the state folder's lock (waiting while another process's batch runs) and creates the
+  // journal of `command` ("Update", "write", ...; for an undo, "Undo" and the file name of the
+  // journal it takes back). False, with Error() telling why, when it cannot be: nothing may be
   // written then.
-  bool Begin();
+  bool Begin(std::string_view command, std::string_view undoes = {});
+  // Takes the state folder's lock now, before Begin (which takes it otherwise): for a caller
+  // that chooses what to do from the state folder.
+  void Lock();
   // An edit to plan into, its strings' storage kept from an edit written before, so a long batch
   // allocates nothing new once its first queue is written.
   platform::TFileEdit Recycled();
@@ -58,6 +67,15 @@ class TBatchWriter {
   // the files ends with Flush. False, nothing of the queue written and Error() telling why, when
   // the journal could not be written.
   bool Flush();
+  // Queues the rename of `from` (the file `identity` names) to `to`, after the queue's edits:
+  // journaled before it is made; refused when `from` is no longer that file or `to` is taken.
+  // False when the journal could not be written.
+  bool AddRename(const std::string& from, const std::string& to,
+                 const platform::TFileIdentity& identity);
+  // Records a file (a copy) or a folder the batch has made, so that an undo removes it. False
+  // when the journal could not be written.
+  bool AddCreated(const std::string& name);
+  bool AddFolder(const std::string& name);
   // Flush, then step 4: the file systems flushed, the journal marked done. False, Error() telling
   // why, when the queue could not be written or a flush failed; after a failed flush the journal
   // is kept, so the next start takes back what the batch wrote.
@@ -69,6 +87,8 @@ class TBatchWriter {
   const std::string& Error() const { return error_; }
   // Whether any file was written (or tried) so far.
   bool Started() const { return started_; }
+  // The files written, renamed or made so far, each counted once.
+  std::size_t Files() const { return files_.size(); }
 
  private:
   // Sets Error() to "cannot <what>: <errno's text>"; false.
@@ -78,7 +98,15 @@ class TBatchWriter {
   // Empties the queue, its edits kept for Recycled.
   void Recycle();
 
+  struct TRename {
+    std::string from, to;
+    platform::TFileIdentity identity;
+  };
+  // Makes the queued renames.
+  void RenameQueued();
+
   std::string folder_;
+  std::unique_ptr<TStateLock> lock_;
   TJournal journal_;
   bool begun_ = false;
   bool started_ = false;
@@ -86,6 +114,9 @@ class TBatchWriter {
   std::vector<platform::TEditWrite> writes_;  // one per queued edit, pointing at it
   std::vector<platform::TFileEdit> spare_;    // written edits, cleared, for Recycled
   std::size_t queuedBytes_ = 0;
+  std::uint64_t committedAt_ = 0;  // the journal's size at its last commit
+  std::vector<TRename> renames_;
+  std::unordered_set<std::string> files_;
   std::vector<TFileFailure> failures_;
   std::string error_;
   // One file of each file system written since the last flush, by device.

@@ -11,134 +11,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
-#include <utility>
-
-#include <xxhash.h>
-
-#include "platform/File.h"
+#include <random>
 
 namespace core {
 
 namespace {
 
-constexpr std::string_view kMagic = "tessaline batch journal 1\n";
-constexpr char kEntry = 'E';
-constexpr char kDone = 'D';
 constexpr std::string_view kPrefix = "batch-";
-constexpr std::string_view kSuffix = ".journal";
 // Records are written to the journal (unflushed) once this many bytes are waiting.
 constexpr std::size_t kWriteAt = 1u << 20;
-
-// XXH3, 64 bits: the checksum of a record and of an edit's new bytes; many GB a second, so
-// the old bytes of a cover cost little to protect.
-std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed = 0) {
-  return XXH3_64bits_withSeed(bytes.data(), bytes.size(), seed);
-}
-
-// The checksum of a record: its payload's, seeded with its type.
-std::uint64_t RecordChecksum(char type, std::string_view payload) {
-  return Checksum(payload, static_cast<unsigned char>(type));
-}
-
-template <typename T>
-void Put(std::string& out, T value) {
-  char bytes[sizeof value];
-  std::memcpy(bytes, &value, sizeof value);
-  out.append(bytes, sizeof value);
-}
-
-void PutText(std::string& out, std::string_view text) {
-  Put(out, static_cast<std::uint64_t>(text.size()));
-  out.append(text);
-}
-
-// Reads what Put and PutText wrote; every read fails once the bytes run out.
-struct Reader {
-  std::string_view rest;
-  bool ok = true;
-
-  template <typename T>
-  T Get() {
-    T value{};
-    if (rest.size() < sizeof value) {
-      ok = false;
-      return value;
-    }
-    std::memcpy(&value, rest.data(), sizeof value);
-    rest.remove_prefix(sizeof value);
-    return value;
-  }
-  std::string GetText() {
-    const auto size = Get<std::uint64_t>();
-    if (!ok || rest.size() < size) {
-      ok = false;
-      return {};
-    }
-    std::string text(rest.substr(0, size));
-    rest.remove_prefix(size);
-    return text;
-  }
-};
-
-// One entry of a journal read back.
-struct Entry {
-  platform::TFileEdit edit;  // the replacement left empty: only its length and checksum kept
-  std::uint64_t newLength = 0;
-  std::uint64_t newChecksum = 0;
-  std::string temporary;
-};
-
-// Appends the payload of an entry to `out`.
-void PutEntry(std::string& out, const platform::TFileEdit& edit, const std::string& temporary) {
-  PutText(out, edit.name);
-  Put(out, edit.before.device);
-  Put(out, edit.before.inode);
-  Put(out, edit.before.size);
-  Put(out, edit.before.modified);
-  Put(out, edit.offset);
-  PutText(out, edit.old);
-  Put(out, static_cast<std::uint64_t>(edit.replacement.size()));
-  Put(out, Checksum(edit.replacement));
-  PutText(out, temporary);
-}
-
-bool ParseEntry(std::string_view payload, Entry& entry) {
-  Reader in{payload};
-  entry.edit.name = in.GetText();
-  entry.edit.before.device = in.Get<std::uint64_t>();
-  entry.edit.before.inode = in.Get<std::uint64_t>();
-  entry.edit.before.size = in.Get<std::int64_t>();
-  entry.edit.before.modified = in.Get<std::int64_t>();
-  entry.edit.offset = in.Get<std::int64_t>();
-  entry.edit.old = in.GetText();
-  entry.newLength = in.Get<std::uint64_t>();
-  entry.newChecksum = in.Get<std::uint64_t>();
-  entry.temporary = in.GetText();
-  return in.ok && in.rest.empty() && entry.edit.offset >= 0 && entry.edit.before.size >= 0;
-}
-
-// The records of a journal's bytes: its entries, and whether it ends in the done record. A record
-// cut short or whose checksum fails ends the reading.
-bool ParseJournal(std::string_view bytes, std::vector<Entry>& entries, bool& done) {
-  done = false;
-  if (bytes.substr(0, kMagic.size()) != kMagic) return false;
-  Reader in{bytes.substr(kMagic.size())};
-  while (!in.rest.empty()) {
-    const auto type = in.Get<char>();
-    const std::string payload = in.GetText();
-    const auto checksum = in.Get<std::uint64_t>();
-    if (!in.ok || checksum != RecordChecksum(type, payload)) break;
-    if (type == kDone) {
-      done = true;
-      break;
-    }
-    Entry entry;
-    if (type != kEntry || !ParseEntry(payload, entry)) break;
-    entries.push_back(std::move(entry));
-  }
-  return true;
-}
+// An ended journal dropped from the kept ones is written over by the next batch when it is no
+// larger than this (no new room to find on the disk, no old room to give back); a larger one is
+// removed.
+constexpr std::int64_t kReusedAtMost = 64 << 20;
 
 // pwrite(2) of all `count` bytes at `offset`; false (errno set, ENOSPC for a write of nothing)
 // when they could not all be written.
@@ -172,60 +57,17 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// Reads `length` bytes at `offset` of `file`; fewer at its end.
-std::string ReadRegion(const platform::File& file, std::int64_t offset, std::uint64_t length) {
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  const std::int64_t got = file.ReadAt(offset, bytes.data(), bytes.size());
-  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return bytes;
+std::string FolderOf(const std::string& name) { return name.substr(0, name.rfind('/')); }
+
+// `name` with its ending `from` replaced by `to`.
+std::string Resuffixed(const std::string& name, std::string_view from, std::string_view to) {
+  return name.substr(0, name.size() - from.size()) + std::string(to);
 }
 
-// Takes back one entry's edit: its state, and why it failed.
-std::pair<TRecovered::TState, std::string> Recover(const Entry& entry) {
-  using TState = TRecovered::TState;
-  const platform::TFileEdit& planned = entry.edit;
-  if (!entry.temporary.empty()) ::unlink(entry.temporary.c_str());  // left by a rewrite cut short
-  platform::File file;
-  if (!file.Open(planned.name, platform::File::Mode::Read)) return {TState::Changed, {}};
-  const platform::TFileIdentity now = file.IdentityAtOpen();
-  const auto newLength = static_cast<std::int64_t>(entry.newLength);
-  const auto oldLength = static_cast<std::int64_t>(planned.old.size());
-  const std::int64_t sizeAfter = planned.before.size - oldLength + newLength;
-  // The entry keeps the new bytes' length only, so TFileEdit::InPlace cannot tell.
-  const bool tail = planned.offset + oldLength == planned.before.size;
-  const bool inPlace = newLength == oldLength || tail;
-  const std::string atOffset = ReadRegion(file, planned.offset, entry.newLength);
-  const bool written = now.size == sizeAfter &&
-                       static_cast<std::int64_t>(atOffset.size()) == newLength &&
-                       Checksum(atOffset) == entry.newChecksum;
-  if (!written) {
-    if (now.size == planned.before.size &&
-        ReadRegion(file, planned.offset, planned.old.size()) == planned.old)
-      return {TState::Untouched, {}};
-    // Written in place part way: the same file, its size between the two.
-    const bool torn = inPlace && now.SameFile(planned.before) &&
-                      now.size >= std::min(planned.before.size, sizeAfter) &&
-                      now.size <= std::max(planned.before.size, sizeAfter);
-    if (!torn) return {TState::Changed, {}};
-  }
-  // Back to the old bytes: the edit run the other way, on the file as it is now. In place, over
-  // whatever the region holds, torn or whole, the tail's old size with it; a rewrite is rewritten.
-  platform::TFileEdit back;
-  back.name = planned.name;
-  back.before = now;
-  back.offset = planned.offset;
-  back.replacement = planned.old;
-  if (inPlace && tail)
-    back.old = ReadRegion(
-        file, planned.offset,
-        static_cast<std::uint64_t>(std::max<std::int64_t>(0, now.size - planned.offset)));
-  else if (inPlace)
-    back.old = ReadRegion(file, planned.offset, planned.old.size());
-  else
-    back.old = atOffset;
-  file.Close();
-  if (platform::WriteEdit(back)) return {TState::Restored, {}};
-  return {TState::Failed, std::strerror(errno)};
+std::uint64_t NewId() {
+  std::random_device device;
+  return (std::uint64_t{device()} << 32 | device()) ^
+         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 }  // namespace
@@ -237,6 +79,36 @@ std::string StateFolder() {
   return std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/state/tessaline";
 }
 
+std::vector<std::string> JournalsIn(const std::string& folder, std::string_view suffix) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name.size() > kPrefix.size() + suffix.size() && name.substr(0, kPrefix.size()) == kPrefix &&
+        name.substr(name.size() - suffix.size()) == suffix)
+      names.push_back(folder + "/" + std::string(name));
+  }
+  ::closedir(dir);
+  // The name begins with the time in nanoseconds, always 19 digits: oldest first.
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TStateLock::TStateLock(const std::string& folder) {
+  if (!MakeFolders(folder)) return;
+  fd_ = ::open((folder + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+TStateLock::~TStateLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 TJournal::~TJournal() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -246,49 +118,78 @@ bool TJournal::Fail(const std::string& what) {
   return false;
 }
 
-bool TJournal::Create(const std::string& folder) {
+bool TJournal::Reuse(const std::string& folder) {
+  std::vector<std::string> kept = JournalsIn(folder, kDoneSuffix);
+  for (std::string& name : JournalsIn(folder, kUndoneSuffix)) kept.push_back(std::move(name));
+  std::sort(kept.begin(), kept.end());
+  // Newest first: the new journal counts as one kept, and the newest ended one always stays.
+  std::uint64_t bytes = 0;
+  bool reused = false;
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    struct stat st {};
+    if (::stat(kept[i].c_str(), &st) != 0) continue;
+    const std::size_t newer = kept.size() - 1 - i;
+    bytes += static_cast<std::uint64_t>(st.st_size);
+    if (newer + 1 < kKeptJournals && (newer == 0 || bytes <= kKeptBytes)) continue;
+    if (!reused && st.st_size <= kReusedAtMost && ::rename(kept[i].c_str(), name_.c_str()) == 0)
+      reused = true;
+    else
+      ::unlink(kept[i].c_str());
+  }
+  return reused;
+}
+
+bool TJournal::Create(const std::string& folder, std::string_view command,
+                      std::string_view undoes) {
   struct stat st;
   newFolder_ = ::stat(folder.c_str(), &st) != 0;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   name_ = folder + "/" + std::string(kPrefix) +
           std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) + "-" +
-          std::to_string(::getpid()) + std::string(kSuffix);
+          std::to_string(::getpid()) + std::string(kRunningSuffix);
+  undoes_ = undoes;
   if (!MakeFolders(folder)) return Fail("create the folder of");
-  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // A reused journal is written over from its start; what it held past the new records fails
+  // their checksums (a new id), so it is never read as theirs.
+  const bool reused = Reuse(folder);
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC | (reused ? 0 : O_CREAT | O_EXCL), 0600);
   if (fd_ < 0) return Fail("create");
   if (::flock(fd_, LOCK_EX) != 0) return Fail("lock");
-  pending_.assign(kMagic);
+  records_.Begin(pending_, NewId(), command, undoes);
   return true;
 }
 
-bool TJournal::Append(char type, const std::string& payload) {
-  return Record(type, [&payload](std::string& out) { out.append(payload); });
-}
-
-template <typename PutPayload>
-bool TJournal::Record(char type, PutPayload put) {
-  // The payload goes straight after its length, which is filled in once it is known.
-  pending_.push_back(type);
-  const std::size_t lengthAt = pending_.size();
-  Put(pending_, std::uint64_t{0});
-  const std::size_t payloadAt = pending_.size();
-  put(pending_);
-  const std::uint64_t length = pending_.size() - payloadAt;
-  std::memcpy(pending_.data() + lengthAt, &length, sizeof length);
-  Put(pending_, RecordChecksum(type, std::string_view(pending_).substr(payloadAt)));
+bool TJournal::Added() {
   // Written on as it grows, flushed by Sync: a long batch's records are not all held at once.
   return fd_ >= 0 && (pending_.size() < kWriteAt || WritePending());
 }
 
-bool TJournal::Add(const platform::TFileEdit& edit, const std::string& temporary) {
-  return Record(kEntry, [&](std::string& out) { PutEntry(out, edit, temporary); });
+bool TJournal::Add(const platform::TFileEdit& edit, std::string_view temporary) {
+  records_.Edit(pending_, edit, temporary);
+  return Added();
+}
+
+bool TJournal::AddRename(std::string_view from, std::string_view to,
+                         const platform::TFileIdentity& identity) {
+  records_.Rename(pending_, from, to, identity);
+  return Added();
+}
+
+bool TJournal::AddCreated(std::string_view name, const platform::TFileIdentity& identity) {
+  records_.Created(pending_, name, identity);
+  return Added();
+}
+
+bool TJournal::AddFolder(std::string_view name) {
+  records_.Folder(pending_, name);
+  return Added();
 }
 
 bool TJournal::WritePending() {
   if (pending_.empty()) return true;
   const auto at = static_cast<off_t>(size_);
   if (!WriteAll(fd_, pending_.data(), pending_.size(), at)) return Fail("write");
-  // The disk starts on these bytes now, while the batch plans on; Sync then waits for less.
+  // The disk starts on these bytes now, while the batch goes on; Sync then waits for less.
   ::sync_file_range(fd_, at, static_cast<off_t>(pending_.size()), SYNC_FILE_RANGE_WRITE);
   size_ += pending_.size();
   pending_.clear();
@@ -300,8 +201,8 @@ bool TJournal::Sync() {
   if (::fsync(fd_) != 0) return Fail("write");
   if (!named_) {
     // The journal's name, and the state folder's when it is new, made durable once.
-    const std::string folder = name_.substr(0, name_.rfind('/'));
-    if (newFolder_) SyncFolder(folder.substr(0, folder.rfind('/')));
+    const std::string folder = FolderOf(name_);
+    if (newFolder_) SyncFolder(FolderOf(folder));
     SyncFolder(folder);
     named_ = true;
   }
@@ -309,97 +210,43 @@ bool TJournal::Sync() {
 }
 
 bool TJournal::Commit() {
-  if (fd_ < 0 || !named_) return fd_ >= 0;
-  if (::ftruncate(fd_, static_cast<off_t>(kMagic.size())) != 0 || ::fsync(fd_) != 0)
-    return Fail("commit");
-  size_ = kMagic.size();
-  return true;
+  if (fd_ < 0) return false;
+  records_.Commit(pending_);
+  return Sync() || Fail("commit");
 }
 
-bool TJournal::Done() {
+bool TJournal::Done(std::uint64_t files) {
   if (fd_ < 0) return false;
-  if (!named_) {
-    // Nothing was ever made durable: there is nothing to mark.
+  if (files == 0 && undoes_.empty()) {
+    // A batch that changed nothing leaves nothing to undo or recover.
     ::close(fd_);
     fd_ = -1;
     return ::unlink(name_.c_str()) == 0;
   }
-  Append(kDone, "");
+  records_.Done(pending_, files);
   const bool marked = Sync();
   ::close(fd_);
   fd_ = -1;
-  // A journal marked done is never recovered, so its removal need not be durable; one that could
-  // not be marked (a full disk) must go, durably, or the next start would take the batch back.
-  const bool removed = ::unlink(name_.c_str()) == 0;
-  if (!marked && removed) SyncFolder(name_.substr(0, name_.rfind('/')));
-  return marked || removed;
+  if (!marked) {
+    // A journal that could not be marked (a full disk) must go, durably, or the next start
+    // would take the batch back.
+    const bool removed = ::unlink(name_.c_str()) == 0;
+    if (removed) SyncFolder(FolderOf(name_));
+    return removed;
+  }
+  if (undoes_.empty())
+    return ::rename(name_.c_str(), Resuffixed(name_, kRunningSuffix, kDoneSuffix).c_str()) == 0;
+  // An undo: the batch it took back is marked, durably, before the undo's own journal goes (a
+  // crash between the two is finished by the next start's recovery).
+  MarkUndone(FolderOf(name_) + "/" + undoes_);
+  return ::unlink(name_.c_str()) == 0;
 }
 
-std::vector<TRecovered> RecoverJournals(const std::string& folder) {
-  std::vector<TRecovered> recovered;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return recovered;
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name = e->d_name;
-    if (name.size() > kPrefix.size() + kSuffix.size() &&
-        name.substr(0, kPrefix.size()) == kPrefix &&
-        name.substr(name.size() - kSuffix.size()) == kSuffix)
-      names.push_back(folder + "/" + std::string(name));
-  }
-  ::closedir(dir);
-  // Oldest first: a later batch's old bytes are what an earlier one left.
-  std::sort(names.begin(), names.end());
-  for (auto it = names.rbegin(); it != names.rend(); ++it) {
-    const std::string& name = *it;
-    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // a batch still running
-      ::close(fd);
-      continue;
-    }
-    std::string bytes;
-    char buffer[1 << 16];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    std::vector<Entry> entries;
-    bool done = false;
-    bool failed = !ParseJournal(bytes, entries, done);
-    if (!failed && !done) {
-      // The latest edit first: an earlier edit of the same file expects what the later one found.
-      for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-        auto [state, why] = Recover(*e);
-        failed |= state == TRecovered::TState::Failed;
-        recovered.push_back({e->edit.name, state, std::move(why)});
-      }
-    }
-    if (failed)
-      ::rename(name.c_str(), (name + ".failed").c_str());
-    else
-      ::unlink(name.c_str());
-    ::close(fd);
-  }
-  return recovered;
-}
-
-std::vector<std::string> RecoveryReport(const std::vector<TRecovered>& recovered) {
-  using TState = TRecovered::TState;
-  std::vector<std::string> lines;
-  std::size_t restored = 0;
-  for (const TRecovered& r : recovered) restored += r.state == TState::Restored;
-  if (restored > 0)
-    lines.push_back("A batch cut short was taken back: " + std::to_string(restored) +
-                    (restored == 1 ? " file has its" : " files have their") + " old tags again.");
-  for (const TRecovered& r : recovered) {
-    if (r.state == TState::Changed)
-      lines.push_back(r.file + ": changed since the batch that was cut short; left as it is.");
-    else if (r.state == TState::Failed)
-      lines.push_back(r.file + ": its old tags could not be put back (" + r.why + ").");
-  }
-  return lines;
+bool MarkUndone(const std::string& journal) {
+  if (::rename(journal.c_str(), Resuffixed(journal, kDoneSuffix, kUndoneSuffix).c_str()) != 0)
+    return false;
+  SyncFolder(FolderOf(journal));
+  return true;
 }
 
 }  // namespace core

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -44,13 +45,18 @@ std::string WithPadding(std::string tag, std::uint32_t padding) {
   return tag + std::string(padding, '\0');
 }
 
-// The journals left in `folder`.
+// The journals left in `folder`, sorted; the lock file beside them is not one.
 std::vector<std::string> Journals(const std::string& folder) {
   std::vector<std::string> names;
   if (!std::filesystem::exists(folder)) return names;
   for (const auto& e : std::filesystem::directory_iterator(folder))
-    names.push_back(e.path().filename());
+    if (e.path().filename() != "lock") names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
   return names;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 class JournalTest : public ::testing::Test {
@@ -123,10 +129,12 @@ TEST_F(JournalTest, AWriteKilledAtAnyStepIsTakenBackWholeAtTheNextStart) {
     }
   }
 
-  // Not killed: the batch stays, its journal goes, the next start finds nothing to do.
+  // Not killed: the batch stays, its journal is kept as ended (for an undo), the next start
+  // finds nothing to do.
   const CliResult written = Run({"write", rows_, "--v1", "--v2"});
   EXPECT_EQ(written.status, 0) << written.err;
-  EXPECT_EQ(Journals(Folder()), std::vector<std::string>{});
+  ASSERT_EQ(Journals(Folder()).size(), 1u);
+  EXPECT_TRUE(EndsWith(Journals(Folder())[0], ".done"));
   const CliResult next = Run({"scan", Root()});
   EXPECT_EQ(next.err, "");
   EXPECT_EQ(next.out, Titled(next.out, "A new title"));
