@@ -39,12 +39,18 @@ void Crash(const char* step) {
   if (CrashAt(step)) ::_exit(86);
 }
 
-// One file of each file system the edits touched.
+// The folder of `file`: it stays where it is when the batch renames the file.
+std::string FolderOf(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// One folder of each file system the edits touched.
 std::map<std::uint64_t, std::string> FileSystems(const std::vector<platform::TFileEdit>& edits,
                                                  const std::vector<bool>& touched) {
   std::map<std::uint64_t, std::string> systems;
   for (std::size_t i = 0; i < edits.size(); ++i)
-    if (touched[i]) systems.emplace(edits[i].before.device, edits[i].name);
+    if (touched[i]) systems.emplace(edits[i].before.device, FolderOf(edits[i].name));
   return systems;
 }
 
@@ -104,7 +110,7 @@ bool TBatchWriter::AddCreated(const std::string& name) {
   platform::File file;
   if (!begun_ || !file.Open(name, platform::File::Mode::Read)) return false;
   const platform::TFileIdentity made = file.IdentityAtOpen();
-  unsynced_.emplace(made.device, name);
+  unsynced_.emplace(made.device, FolderOf(name));
   files_.insert(name);
   return journal_.AddCreated(name, made) || Drop();
 }

@@ -119,7 +119,7 @@ class TBatchWriter {
   std::unordered_set<std::string> files_;
   std::vector<TFileFailure> failures_;
   std::string error_;
-  // One file of each file system written since the last flush, by device.
+  // One folder of each file system written since the last flush, by device.
   std::map<std::uint64_t, std::string> unsynced_;
 };
 

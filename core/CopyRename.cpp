@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "platform/File.h"
 #include "platform/ShellCopy.h"
@@ -118,30 +119,36 @@ void TCopyRename::Run(int copyIndex, int renameIndex, const std::string& path) {
 }
 
 void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
-  // The copies, their tags and names are flushed together at the end, however it comes: one
-  // flush of the destination's file system for the whole batch.
+  // An empty path would make the folder "/": copy nothing rather than into the root.
+  if (path.empty()) return;
+  // The copies, their tags and names are flushed together at the end: one flush of the
+  // destination's file system for the whole batch. The journal keeps what was made, for an undo.
+  TBatchWriter batch;
+  if (!batch.Begin("Copy")) {
+    ui_.MessageBox("Copy: " + batch.Error() + ". No file was copied.", AppTitle, TButtons::OK,
+                   TIcon::Error);
+    return;
+  }
   writer_.SetSync(platform::TSync::Later);
-  struct FlushAtEnd {
-    const std::string& path;
+  struct EndAtLast {
+    TBatchWriter& batch;
     TRowWriter& writer;
-    ~FlushAtEnd() {
+    ~EndAtLast() {
       writer.SetSync(platform::TSync::Now);
-      if (!path.empty()) platform::SyncFileSystem(path);
+      batch.End();
     }
-  } flush{path, writer_};
+  } end{batch, writer_};
   const std::int32_t n = list_.FoundCount();
   switch (method) {
     case cmArtistTitle:
     case cmFileNumber: {
-      // An empty path would make the folder "/": copy nothing rather than into the root.
-      if (path.empty()) return;
       const std::string folder = path + platform::PathDelim;
       for (std::int32_t r = 1; r <= n; ++r) {
         const std::string name =
             method == cmFileNumber
                 ? NumberName(r)
                 : ArtistTitleName(list_.Cell(colArtist, r), list_.Cell(colTitle, r), r);
-        CopyRow(r, n, folder, name, list_.Cell(colPath, r) == folder);
+        CopyRow(r, n, folder, name, list_.Cell(colPath, r) == folder, batch);
       }
       break;
     }
@@ -152,12 +159,14 @@ void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
         const std::string& title = list_.Cell(colTitle, r);
         const std::string folder = path + ArtistFolder(artist);
         if (platform::FileExists(list_.FileOfRow(r)) && platform::DirectoryExists(path) &&
-            !platform::DirectoryExists(folder) && !platform::CreateDirectory(folder))
-          throw EInOutError(errno);
+            !platform::DirectoryExists(folder)) {
+          if (!platform::CreateDirectory(folder)) throw EInOutError(errno);
+          batch.AddFolder(folder);
+        }
         if (!platform::DirectoryExists(path)) continue;
         const std::string name = method == cmArtistFolderTitle ? TitleName(artist, title, r)
                                                                : ArtistTitleName(artist, title, r);
-        CopyRow(r, n, folder, name, false);
+        CopyRow(r, n, folder, name, false, batch);
       }
       break;
     default:
@@ -166,7 +175,7 @@ void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
 }
 
 void TCopyRename::CopyRow(std::int32_t r, std::int32_t n, const std::string& folder,
-                          const std::string& name, bool samePath) {
+                          const std::string& name, bool samePath, TBatchWriter& batch) {
   const std::string source = list_.FileOfRow(r);
   // The name the copy gets: the source's own. It is the Filename cell unless that cell was
   // edited to hold a folder part.
@@ -178,24 +187,45 @@ void TCopyRename::CopyRow(std::int32_t r, std::int32_t n, const std::string& fol
   // A failed copy leaves nothing to tag or rename.
   if (platform::FileExists(copy)) {
     writer_.Write(copy, r);
-    platform::MoveFileNoReplace(copy, folder + name);
+    const std::string named = folder + name;
+    batch.AddCreated(platform::MoveFileNoReplace(copy, named) ? named : copy);
   }
   ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
 }
 
 void TCopyRename::RenameFiles(TRenameMethod method) {
   if (method != rmArtistTitle && method != rmFileNumber) return;
+  TBatchWriter batch;
+  if (!batch.Begin("Rename")) {
+    ui_.MessageBox("Rename: " + batch.Error() + ". No file was renamed.", AppTitle, TButtons::OK,
+                   TIcon::Error);
+    return;
+  }
   const std::int32_t n = list_.FoundCount();
+  // Each row's tags, the ID3v1 tags of every file first, then the ID3v2 tags, then the names:
+  // journaled as Update's passes are, so that an undo gives back tags and names.
+  for (const bool v2 : {false, true}) {
+    for (std::int32_t r = 1; r <= n; ++r) {
+      const std::string source = list_.FileOfRow(r);
+      if (!platform::FileExists(source)) continue;
+      platform::TFileEdit edit = batch.Recycled();
+      if (v2 ? writer_.PlanID3v2(source, r, edit) : writer_.PlanID3v1(source, r, edit))
+        batch.Add(std::move(edit));
+    }
+    batch.Flush();
+  }
   for (std::int32_t r = 1; r <= n; ++r) {
     const std::string source = list_.FileOfRow(r);
-    if (!platform::FileExists(source)) continue;
-    writer_.Write(source, r);
+    platform::File file;
+    if (!platform::FileExists(source) || !file.Open(source, platform::File::Mode::Read)) continue;
     const std::string name = method == rmFileNumber ? NumberName(r)
                                                     : ArtistTitleName(list_.Cell(colArtist, r),
                                                                       list_.Cell(colTitle, r), r);
-    platform::MoveFileNoReplace(source, list_.Cell(colPath, r) + name);
+    const std::string target = list_.Cell(colPath, r) + name;
+    if (target != source) batch.AddRename(source, target, file.IdentityAtOpen());
     ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
   }
+  batch.End();
 }
 
 }  // namespace core

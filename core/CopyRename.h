@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/BatchWriter.h"
 #include "core/RowWriter.h"
 #include "core/TrackList.h"
 #include "core/UserInterface.h"
@@ -94,7 +95,7 @@ class TCopyRename {
   // the name `name` there, then moves the bar. Passes over a row whose file is missing, whose
   // copy would replace a file, or that lies in `folder` already (`samePath`).
   void CopyRow(std::int32_t r, std::int32_t n, const std::string& folder, const std::string& name,
-               bool samePath);
+               bool samePath, TBatchWriter& batch);
 
   const TTrackList& list_;
   TUserInterface& ui_;

@@ -52,15 +52,22 @@ void SetID3v2Fields(TID3v2& tag, const TTrackList& list, int row) {
   tag.SetComment(list.Cell(colComment, row));
 }
 
+bool TRowWriter::PlanID3v1(const std::string& fileName, int row, platform::TFileEdit& edit) {
+  SetID3v1Fields(id3v1_, list_, row);
+  return id3v1_.PlanSave(fileName, edit);
+}
+
+bool TRowWriter::PlanID3v2(const std::string& fileName, int row, platform::TFileEdit& edit) {
+  SetID3v2Fields(id3v2_, list_, row);
+  return id3v2_.PlanSave(fileName, edit);
+}
+
 void TRowWriter::Write(const std::string& fileName, int row) {
   platform::TFileEdit edit;
-  if (platform::FileExists(fileName)) {
-    SetID3v1Fields(id3v1_, list_, row);
-    if (id3v1_.PlanSave(fileName, edit)) platform::WriteEdit(edit, sync_);
-  }
-  if (!platform::FileExists(fileName)) return;
-  SetID3v2Fields(id3v2_, list_, row);
-  if (id3v2_.PlanSave(fileName, edit)) platform::WriteEdit(edit, sync_);
+  if (platform::FileExists(fileName) && PlanID3v1(fileName, row, edit))
+    platform::WriteEdit(edit, sync_);
+  if (platform::FileExists(fileName) && PlanID3v2(fileName, row, edit))
+    platform::WriteEdit(edit, sync_);
 }
 
 }  // namespace core

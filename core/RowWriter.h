@@ -46,6 +46,11 @@ class TRowWriter {
   // `fileName` names an existing file (a folder does not count) at that moment. A failed save is
   // not reported: the codecs leave the file as it was.
   void Write(const std::string& fileName, int row);
+  // Plans the save of row `row` into one tag of `fileName` (an edit of nothing when it holds
+  // that already). False when the file's tag cannot be planned (errno tells why, when a system
+  // call failed).
+  bool PlanID3v1(const std::string& fileName, int row, platform::TFileEdit& edit);
+  bool PlanID3v2(const std::string& fileName, int row, platform::TFileEdit& edit);
 
   // How the writes are made durable: each before Write returns (the default), or TSync::Later
   // for files its caller flushes together (new copies, whose source stays whole).

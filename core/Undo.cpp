@@ -67,13 +67,17 @@ bool LastUndoable(const std::string& folder, TBatchRecord& batch) {
   return true;
 }
 
-TUndoReport UndoLast(const std::string& folder) {
+TUndoReport UndoLast(const std::string& folder, const std::string& expected) {
   using TOutcome = TUndoReport::TOutcome;
   TUndoReport report;
   TBatchWriter writer(folder);
   // The choice of the batch and its undo are one step against other processes' batches.
   writer.Lock();
   if (!LastUndoable(folder, report.batch)) return report;
+  if (!expected.empty() && report.batch.journal != expected) {
+    report.outcome = TOutcome::Moved;
+    return report;
+  }
   std::string bytes;
   const std::string& name = report.batch.journal;
   const TJournalContents journal =
@@ -96,6 +100,7 @@ TUndoReport UndoLast(const std::string& folder) {
   // The latest first, each on what the later ones left. Names an edit or rename in the queue
   // touches: planning another edit of one of them waits until the queue is written.
   std::unordered_set<std::string> queued;
+  std::unordered_set<std::string> left;  // each file left is named once
   std::vector<const TJournalItem*> made;
   bool going = true;
   for (std::size_t i = journal.items.size(); going && i-- > 0;) {
@@ -112,7 +117,7 @@ TUndoReport UndoLast(const std::string& folder) {
         if (state == TBackState::Done) {
           queued.insert(item.edit.name);
           going = writer.Add(std::move(back));
-        } else if (state != TBackState::Untouched) {
+        } else if (state != TBackState::Untouched && left.insert(item.edit.name).second) {
           report.left.push_back({item.edit.name, kChanged});
         }
         break;
@@ -174,6 +179,10 @@ std::vector<std::string> UndoReportLines(const TUndoReport& report) {
       return lines;
     case TOutcome::Refused:
       lines.push_back(report.error);
+      return lines;
+    case TOutcome::Moved:
+      lines.push_back("Nothing was undone: another batch, " + report.batch.Label() +
+                      ", has ended since and is the one an undo takes back now.");
       return lines;
     case TOutcome::Stopped:
       lines.push_back("Undo of " + report.batch.Label() + " stopped: " + report.error +

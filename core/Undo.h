@@ -37,6 +37,7 @@ struct TUndoReport {
   enum class TOutcome {
     Nothing,  // no batch to undo
     Refused,  // its journal is damaged: nothing touched, the journal kept aside (error says)
+    Moved,    // another batch is the newest now, not the one expected: nothing touched
     Stopped,  // the undo's own journal could not be written (error says); what was undone stays
     Undone,   // the batch is taken back, but for the files in `left`
   } outcome = TOutcome::Nothing;
@@ -47,8 +48,10 @@ struct TUndoReport {
   std::string error;
 };
 
-// Takes back the newest batch not yet undone in `folder`.
-TUndoReport UndoLast(const std::string& folder);
+// Takes back the newest batch not yet undone in `folder`. With `expected` (a journal's path, as
+// LastUndoable gave it when the user was asked), only that batch: when another batch has become
+// the newest since, nothing is touched and the outcome is Moved.
+TUndoReport UndoLast(const std::string& folder, const std::string& expected = {});
 
 // What to tell the user of `report`: a first line, then one per file left or gone.
 std::vector<std::string> UndoReportLines(const TUndoReport& report);
