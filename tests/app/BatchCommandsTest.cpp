@@ -92,6 +92,7 @@ class BatchWindow : public ::testing::Test {
   }
 
   TempDir dir_;
+  testing_support::ScopedStateFolder state_;  // the batches run here are this test's alone
   TForm1 form_;
 };
 
