@@ -21,12 +21,22 @@ core::TColumnSet CheckedColumns(std::initializer_list<const QCheckBox*> boxes) {
 }  // namespace
 
 void TForm1::ConnectBatchCommands() {
-  connect(Button3, &QPushButton::clicked, this, [this] { Run([this] { Button3Click(); }); });
-  connect(Button4, &QPushButton::clicked, this, [this] { Run([this] { Button4Click(); }); });
+  // Update, Remove and Copy&Rename may leave a new batch to undo, however they end.
+  connect(Button3, &QPushButton::clicked, this, [this] {
+    Run([this] { Button3Click(); });
+    RefreshUndoItem();
+  });
+  connect(Button4, &QPushButton::clicked, this, [this] {
+    Run([this] { Button4Click(); });
+    RefreshUndoItem();
+  });
   connect(Button5, &QPushButton::clicked, this, [this] { Run([this] { Button5Click(); }); });
   connect(Button6, &QPushButton::clicked, this, [this] { Run([this] { Button6Click(); }); });
   connect(Button7, &QPushButton::clicked, this, [this] { Run([this] { Button7Click(); }); });
-  connect(Button8, &QPushButton::clicked, this, [this] { Run([this] { Button8Click(); }); });
+  connect(Button8, &QPushButton::clicked, this, [this] {
+    Run([this] { Button8Click(); });
+    RefreshUndoItem();
+  });
 }
 
 void TForm1::Button3Click() {

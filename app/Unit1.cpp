@@ -172,6 +172,7 @@ void TForm1::CreateControls() {
   ListBox1->setEnabled(false);
 
   MainMenu1 = menuBar();
+  CreateEditMenu();
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   Contents1 = Help1->addAction(QStringLiteral("Online Help"));
 
@@ -312,6 +313,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// Another program (the command line) may have run or undone a batch while the window was in
+// the background: the Undo item names the batch it would take back now.
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshUndoItem();
+}
+
 void TForm1::StringGrid1KeyDown() { ShowCurrentRow(); }
 void TForm1::StringGrid1KeyPress() { ShowCurrentRow(); }
 void TForm1::StringGrid1KeyUp() { ShowCurrentRow(); }
@@ -347,10 +355,14 @@ QUrl TForm1::HelpAddress() {
 
 core::TAnswer TForm1::MessageBox(const std::string& text, const std::string& caption,
                                  core::TButtons buttons, core::TIcon icon) {
+  return ShowMessage(text, caption, buttons == core::TButtons::YesNo,
+                     icon == core::TIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
+}
+
+core::TAnswer TForm1::ShowMessage(const std::string& text, const std::string& caption, bool yesNo,
+                                  QMessageBox::Icon icon) {
   ShowLabels();  // the box's modal loop repaints the window
-  const bool yesNo = buttons == core::TButtons::YesNo;
-  QMessageBox box(icon == core::TIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                  QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text),
+  QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text),
                   yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
   box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
   switch (box.exec()) {

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the path field and its buttons, the track grid, the current-row labels, one
-// group box per batch command, Play Mp3 and the help menu. Every control sits at a fixed pixel
-// position; only the grid follows the window's width.
+// group box per batch command, Play Mp3, and the Edit (Undo) and Help menus. Every control sits at
+// a fixed pixel position; only the grid follows the window's width.
 //
 // The window is the core's user interface: the scan and the commands over the track list show
 // their messages, labels and progress bars through it.
@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
@@ -47,6 +48,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   QPushButton* Button2;
   QListWidget* ListBox1;
   QMenuBar* MainMenu1;
+  QMenu* EditMenu1;
+  QAction* Undo1;
   QMenu* Help1;
   QAction* Contents1;
   QGroupBox* GroupBox1;
@@ -131,6 +134,11 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void Button6Click();
   void Button7Click();
   void Button8Click();
+  // Undo (EditMenu.cpp): takes back the newest batch kept in the state folder, after a question.
+  void Undo1Click();
+  // Names the batch Undo would take back in its menu item, or disables the item when there is
+  // none.
+  void RefreshUndoItem();
 
   // Shows the grid's current row in Label1 to Label4 and sets every progress bar to 0.
   void ShowCurrentRow();
@@ -170,11 +178,17 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void CreateControls();
   // Binds Button3 to Button8 to their handlers.
   void ConnectBatchCommands();
+  // Adds the Edit menu and its Undo item to the menu bar.
+  void CreateEditMenu();
+  // The modal message box every message of the window goes through.
+  core::TAnswer ShowMessage(const std::string& text, const std::string& caption, bool yesNo,
+                            QMessageBox::Icon icon);
   // The widgets that show each label and bar.
   QLabel* LabelOf(core::TLabel label) const;
   QProgressBar* BarOf(core::TProgressBar bar) const;

@@ -1,5 +1,5 @@
-// The batch buttons of the window, pressed as a user would, with scripted answers to their
-// questions.
+// The batch buttons of the window and its Undo, pressed as a user would, with scripted answers
+// to their questions.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,11 +7,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <deque>
+#include <map>
 
 #include "BatchFixtures.h"
 #include "app/Unit1.h"
+#include "core/Journal.h"
+#include "core/Undo.h"
 
 using testing_support::ReadFile;
 using testing_support::TempDir;
@@ -91,7 +95,27 @@ class BatchWindow : public ::testing::Test {
     EXPECT_EQ(box.icon, QMessageBox::NoIcon);
   }
 
+  // Every file under the collection, name to bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Root()))
+      if (e.is_regular_file()) files[e.path().string()] = ReadFile(e.path().string());
+    return files;
+  }
+  // Update of the ID3v1 and ID3v2 tags, after edits in rows 1 and 3.
+  void EditAndUpdate() {
+    Type(1, core::colTitle, "New title");
+    Type(3, core::colArtist, "Nobody");
+    form_.CheckBox1->setChecked(true);
+    form_.CheckBox2->setChecked(true);
+    Answers answers({});
+    form_.Button3->click();
+    ASSERT_TRUE(answers.seen.empty());
+    ASSERT_EQ(Text(1, core::colTitle), "New title");
+  }
+
   TempDir dir_;
+  testing_support::ScopedStateFolder state_;  // the batches run here are this test's alone
   TForm1 form_;
 };
 
@@ -240,4 +264,141 @@ TEST_F(BatchWindow, AFolderThatCannotBeMadeIsReportedAndTheWindowGoesOn) {
   EXPECT_TRUE(form_.isVisible());
   form_.Button1->click();
   EXPECT_EQ(form_.Label5->text(), "4 mp3 files");
+}
+
+TEST_F(BatchWindow, UndoGivesAnUpdateBackByteForByteAfterYesAndRescans) {
+  EXPECT_EQ(form_.Undo1->text(), "&Undo");
+  EXPECT_FALSE(form_.Undo1->isEnabled());
+  const auto before = Files();
+  EditAndUpdate();
+  const auto updated = Files();
+  ASSERT_NE(updated, before);
+  EXPECT_EQ(form_.Undo1->text(), "&Undo Update of 3 files");
+  ASSERT_TRUE(form_.Undo1->isEnabled());
+  {
+    Answers answers({QMessageBox::No});
+    form_.Undo1->trigger();
+    ASSERT_EQ(answers.seen.size(), 1u);
+    ExpectQuestion(answers.seen[0], "Undo",
+                   "Undo Update of 3 files? The files get back the tags and names they had "
+                   "before it.");
+  }
+  EXPECT_EQ(Files(), updated);
+  EXPECT_TRUE(form_.Undo1->isEnabled());
+  {
+    Answers answers({QMessageBox::Yes, QMessageBox::Ok});
+    form_.Undo1->trigger();
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[1].text, "Undone: Update of 3 files (3 files taken back).");
+    EXPECT_EQ(answers.seen[1].caption, "Tessaline v.1.0.");
+    EXPECT_EQ(answers.seen[1].icon, QMessageBox::Information);
+    EXPECT_EQ(answers.seen[1].buttons, QMessageBox::Ok);
+  }
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(Text(1, core::colTitle), "a");
+  EXPECT_EQ(Text(3, core::colArtist), "");
+  EXPECT_EQ(Text(1, core::colID3), "V1V2");
+  EXPECT_EQ(Text(2, core::colID3), "V1");
+  EXPECT_EQ(Text(3, core::colID3), "");
+  EXPECT_EQ(form_.Undo1->text(), "&Undo");
+  EXPECT_FALSE(form_.Undo1->isEnabled());
+}
+
+TEST_F(BatchWindow, UndoLeavesFilesChangedSinceAndWarnsNamingTheFirstTwenty) {
+  for (int i = 4; i <= 25; ++i)
+    WriteMp3(Root() + "/" + std::to_string(i) + ".mp3", "Art", "t" + std::to_string(i));
+  form_.Button1->click();
+  ASSERT_EQ(form_.TrackList().FoundCount(), 25);
+  const auto before = Files();
+  // A new comment in the ID3v2 tag of every file: one edit each.
+  form_.CheckBox26->setChecked(true);
+  form_.Edit2->setText("new comment");
+  form_.Button7->click();
+  form_.CheckBox2->setChecked(true);
+  form_.Button3->click();
+  // Another program rewrites 22 of them: files 4 to 25.
+  for (int i = 4; i <= 25; ++i) WriteMp3(Root() + "/" + std::to_string(i) + ".mp3", "X", "y");
+  const auto changed = Files();
+  ASSERT_NE(changed.at(Root() + "/1.mp3"), before.at(Root() + "/1.mp3"));
+  Answers answers({QMessageBox::Yes, QMessageBox::Ok});
+  form_.Undo1->trigger();
+  ASSERT_EQ(answers.seen.size(), 2u);
+  EXPECT_EQ(answers.seen[1].icon, QMessageBox::Warning);
+  const QStringList lines = answers.seen[1].text.split('\n');
+  ASSERT_EQ(lines.size(), 23) << answers.seen[1].text.toStdString();
+  EXPECT_EQ(lines[0], "Undone: Update of 25 files (3 files taken back).");
+  EXPECT_EQ(lines[1], "22 files were left as they are:");
+  for (int i = 2; i < 22; ++i)
+    EXPECT_TRUE(lines[i].endsWith(".mp3: changed since the batch; left as it is"))
+        << lines[i].toStdString();
+  EXPECT_EQ(lines[22], "... and 2 more.");
+  for (const auto& [name, bytes] : Files()) {
+    const std::string base = name.substr(name.rfind('/') + 1);
+    const bool left = base != "1.mp3" && base != "2.mp3" && base != "3.mp3";
+    EXPECT_EQ(bytes, left ? changed.at(name) : before.at(name)) << name;
+  }
+  EXPECT_EQ(form_.TrackList().Cell(core::colComment, 1), "");
+  EXPECT_FALSE(form_.Undo1->isEnabled());
+}
+
+TEST_F(BatchWindow, TheUndoItemNamesTheBatchAnUndoTakesBackNow) {
+  // A Remove answered No changes nothing: still nothing to undo.
+  form_.CheckBox3->setChecked(true);
+  {
+    Answers answers({QMessageBox::No});
+    form_.Button4->click();
+  }
+  EXPECT_FALSE(form_.Undo1->isEnabled());
+  EditAndUpdate();
+  {
+    Answers answers({QMessageBox::Yes});
+    form_.Button4->click();
+  }
+  EXPECT_EQ(form_.Undo1->text(), "&Undo Remove of 3 files");
+  // Taken back behind the window's back, as the command line would: the menu names the batch
+  // before it when it opens.
+  ASSERT_EQ(core::UndoLast(core::StateFolder()).outcome, core::TUndoReport::TOutcome::Undone);
+  form_.EditMenu1->popup(QPoint(0, 0));
+  form_.EditMenu1->hide();
+  EXPECT_EQ(form_.Undo1->text(), "&Undo Update of 3 files");
+  EXPECT_TRUE(form_.Undo1->isEnabled());
+  // The path field names no folder: the undo does not search it.
+  form_.Edit1->setText("");
+  {
+    Answers answers({QMessageBox::Yes, QMessageBox::Ok});
+    form_.Undo1->trigger();
+    EXPECT_EQ(answers.seen.size(), 2u);
+  }
+  EXPECT_EQ(Text(1, core::colTitle), "New title");
+  EXPECT_FALSE(form_.Undo1->isEnabled());
+}
+
+TEST_F(BatchWindow, CtrlZUndoesTheBatchButInACellEditorItsTyping) {
+  EditAndUpdate();
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  const QModelIndex cell = form_.GridModel().index(1, core::colTitle - 1);
+  form_.StringGrid1->setFocus();
+  form_.StringGrid1->setCurrentIndex(cell);
+  QTest::keyClick(form_.StringGrid1, Qt::Key_Q);  // starts the cell's editor
+  auto* editor = qobject_cast<QLineEdit*>(form_.StringGrid1->indexWidget(cell));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->hasFocus());
+  QTest::keyClicks(editor, "rs");
+  const QString typed = editor->text();
+  {
+    Answers answers({QMessageBox::No});
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(answers.seen.empty());
+  }
+  EXPECT_NE(editor->text(), typed);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  ASSERT_TRUE(form_.StringGrid1->hasFocus());
+  {
+    Answers answers({QMessageBox::No});
+    QTest::keyClick(form_.StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].caption, "Undo");
+  }
+  EXPECT_TRUE(form_.Undo1->isEnabled());
 }

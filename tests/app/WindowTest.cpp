@@ -148,6 +148,16 @@ TEST(Window, ControlsHaveTheirCaptionsPositionsFontsAndInitialStates) {
   EXPECT_EQ(form.ComboBox2->count(), 3);
   EXPECT_EQ(form.ComboBox2->itemText(2), "<File#.mp3>");
 
+  // Edit, then Help; Undo's text and state depend on the batches kept (BatchCommandsTest.cpp).
+  const QList<QAction*> menus = form.MainMenu1->actions();
+  ASSERT_EQ(menus.size(), 2);
+  EXPECT_EQ(menus[0], form.EditMenu1->menuAction());
+  EXPECT_EQ(menus[1], form.Help1->menuAction());
+  EXPECT_EQ(form.EditMenu1->title(), "&Edit");
+  ASSERT_EQ(form.EditMenu1->actions().size(), 1);
+  EXPECT_EQ(form.EditMenu1->actions()[0], form.Undo1);
+  EXPECT_EQ(form.Undo1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  EXPECT_EQ(form.Undo1->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
   EXPECT_EQ(form.Help1->title(), "&Help");
   ASSERT_EQ(form.Help1->actions().size(), 1);
   EXPECT_EQ(form.Help1->actions()[0], form.Contents1);

@@ -45,6 +45,19 @@ class TempDir {
   std::string path_;
 };
 
+// A state folder of the test's own while the object lives: $XDG_STATE_HOME points into a fresh
+// folder, and back to the build folder's when it dies.
+class ScopedStateFolder {
+ public:
+  ScopedStateFolder() { setenv("XDG_STATE_HOME", dir_.path().c_str(), 1); }
+  ~ScopedStateFolder() { setenv("XDG_STATE_HOME", TESSALINE_TEST_STATE_DIR, 1); }
+  ScopedStateFolder(const ScopedStateFolder&) = delete;
+  ScopedStateFolder& operator=(const ScopedStateFolder&) = delete;
+
+ private:
+  TempDir dir_;
+};
+
 inline void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
