@@ -435,4 +435,9 @@ void TForm1::ShellOpen(const std::string& file) {
       QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file))));
 }
 
-void TForm1::GridChanged() { grid_model_.Refresh(); }
+void TForm1::GridChanged() {
+  grid_model_.Refresh();
+  // A grid that gains its first rows starts on the first cell, as the window does.
+  if (!StringGrid1->currentIndex().isValid() && grid_model_.rowCount() > 0)
+    StringGrid1->setCurrentIndex(grid_model_.index(0, 0));
+}
