@@ -270,6 +270,15 @@ TEST(Window, NavigationShowsTheCurrentRowAndZeroesTheBars) {
   QTest::mouseClick(form.StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(form.Label1->text(), "5");
   EXPECT_EQ(form.ProgressBar6->value(), 0);
+
+  // A row number too wide for the File box is drawn smaller, whole; a short one as before.
+  for (const char* number : {"100000", "1000000"}) {
+    form.SetLabel(core::TLabel::RowNumber, number);
+    EXPECT_EQ(form.Label1->text(), number);
+    EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(number), form.Label1->width());
+  }
+  form.SetLabel(core::TLabel::RowNumber, "5");
+  EXPECT_EQ(form.Label1->font(), form.GroupBox1->font());
 }
 
 TEST(Window, EditingACellChangesOnlyThatCellsBytes) {
