@@ -2,9 +2,11 @@
 
 #include <QFile>
 
-QString CellText(core::TCellEncoding encoding, const std::string& bytes) {
+QString CellText(core::TCellEncoding encoding, std::string_view bytes) {
   if (bytes.empty()) return QString();
-  const QByteArray data = QByteArray::fromStdString(bytes);
+  // The bytes are read where they lie, not copied.
+  const QByteArray data =
+      QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   switch (encoding) {
     case core::TCellEncoding::FileSystem:
       return QFile::decodeName(data);

@@ -5,11 +5,12 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 
 #include "core/Columns.h"
 
 // The text `bytes` stand for; the null text for no bytes. An ill-formed UTF-8 sequence in a text
 // cell shows as U+FFFD.
-QString CellText(core::TCellEncoding encoding, const std::string& bytes);
+QString CellText(core::TCellEncoding encoding, std::string_view bytes);
 // The bytes that hold `text`: UTF-8 for a text cell, any character kept.
 std::string CellBytes(core::TCellEncoding encoding, const QString& text);

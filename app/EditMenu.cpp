@@ -70,7 +70,8 @@ void TForm1::Undo1Click() {
           "Undo " + batch.Label() + "? The files get back the tags and names they had before it.",
           "Undo", core::TButtons::YesNo, core::TIcon::None) != core::TAnswer::Yes)
     return;
-  const core::TUndoReport report = core::UndoLast(folder);
+  // Only the batch the question named: one that ended since is not undone unasked.
+  const core::TUndoReport report = core::UndoLast(folder, batch.journal);
   const bool whole = (report.outcome == TOutcome::Undone || report.outcome == TOutcome::Nothing) &&
                      report.left.empty();
   ShowMessage(ReportText(report), core::AppTitle, false,

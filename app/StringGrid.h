@@ -12,7 +12,7 @@ class TStringGrid : public QTableView {
  public:
   explicit TStringGrid(QWidget* parent = nullptr);
 
-  // The grid row (1 to 10000) of the current cell; 1 when there is none.
+  // The grid row (1 to the list's FoundCount) of the current cell; 1 when there is none.
   int Row() const;
 
  signals:

@@ -13,10 +13,10 @@ QString TextOfCell(const core::TTrackList& cells, int col, int row) {
 }  // namespace
 
 TStringGridModel::TStringGridModel(core::TTrackList& cells, QObject* parent)
-    : QAbstractTableModel(parent), cells_(cells) {}
+    : QAbstractTableModel(parent), cells_(cells), rows_(cells.FoundCount()) {}
 
 int TStringGridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : core::LastRow;
+  return parent.isValid() ? 0 : rows_;
 }
 
 int TStringGridModel::columnCount(const QModelIndex& parent) const {
@@ -70,7 +70,19 @@ void TStringGridModel::SetRowNumberFont(const QFont& font, int width) {
 }
 
 void TStringGridModel::Refresh() {
-  emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-  emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+  const int rows = cells_.FoundCount();
+  if (rows > rows_) {
+    beginInsertRows(QModelIndex(), rows_, rows - 1);
+    rows_ = rows;
+    endInsertRows();
+  } else if (rows < rows_) {
+    beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+    rows_ = rows;
+    endRemoveRows();
+  }
+  if (rows_ > 0) {
+    emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+  }
   emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }

@@ -5,6 +5,9 @@
 // is the horizontal header and grid column 0 (the row numbers) the vertical header, drawn as
 // fixed cells and never edited. A cell's text is its bytes read as core::CellEncoding says
 // (CellText.h); a cell's bytes change only when its text does.
+//
+// The model has as many rows as the list has files, counted when it was last refreshed: the
+// list may grow or shrink in between (a scan), and the views learn of it in one step.
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -27,7 +30,8 @@ class TStringGridModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // Tells the views that any cell may have changed.
+  // Tells the views that any cell may have changed, and that the rows are now the list's: rows
+  // added or removed at the end in one step each.
   void Refresh();
 
   // The font row numbers are drawn in, and the width they must fit.
@@ -35,6 +39,7 @@ class TStringGridModel : public QAbstractTableModel {
 
  private:
   core::TTrackList& cells_;
+  int rows_ = 0;  // the rows the views were told of
   std::optional<QFont> row_number_font_;
   int row_number_width_ = 0;
 };

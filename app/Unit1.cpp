@@ -8,10 +8,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 #include "app/CellText.h"
@@ -98,6 +100,16 @@ QLabel* InfoLabel(QGroupBox* box) {
   label->setPalette(palette);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
+}
+
+// A text too wide for its label (a row number past 99999 in the narrow File box) is drawn in a
+// smaller size of the box's face, as the grid's row numbers are; any other in the box's own font.
+void FitText(QLabel* label) {
+  QFont font = label->parentWidget()->font();
+  const int width = QFontMetrics(font).horizontalAdvance(label->text());
+  if (width > label->width() && font.pixelSize() > 0)
+    font.setPixelSize(std::max(6, font.pixelSize() * label->width() / width));
+  label->setFont(font);
 }
 
 QComboBox* Combo(QGroupBox* box, int x, int y, const char* initial, const QStringList& items) {
@@ -411,7 +423,9 @@ void TForm1::ShowLabels() {
     std::optional<std::string>& text = pending_labels_[i];
     if (!text) continue;
     const auto label = static_cast<core::TLabel>(i);
-    LabelOf(label)->setText(CellText(core::LabelEncoding(label), *text));
+    QLabel* shown = LabelOf(label);
+    shown->setText(CellText(core::LabelEncoding(label), *text));
+    if (label == core::TLabel::RowNumber) FitText(shown);
     text.reset();
   }
 }
@@ -447,4 +461,9 @@ void TForm1::ShellOpen(const std::string& file) {
       QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file))));
 }
 
-void TForm1::GridChanged() { grid_model_.Refresh(); }
+void TForm1::GridChanged() {
+  grid_model_.Refresh();
+  // A grid that gains its first rows starts on the first cell, as the window does.
+  if (!StringGrid1->currentIndex().isValid() && grid_model_.rowCount() > 0)
+    StringGrid1->setCurrentIndex(grid_model_.index(0, 0));
+}

@@ -199,10 +199,10 @@ the Tessaline window.
 Commands:
   scan DIR                       Print one line per *.mp3 under DIR (subfolders included): a
                                  header line, then the cells # Artist Title Album Year Genre
-                                 Track Comment ID3 Path Filename, separated by tabs. At most
-                                 10000 rows. Text cells are UTF-8; Path and Filename are the
-                                 names' own bytes. In every cell a backslash is written \\,
-                                 a tab \t, a newline \n, a carriage return \r, a zero byte \0.
+                                 Track Comment ID3 Path Filename, separated by tabs. Text
+                                 cells are UTF-8; Path and Filename are the names' own bytes.
+                                 In every cell a backslash is written \\, a tab \t, a newline
+                                 \n, a carriage return \r, a zero byte \0.
   write ROWS.tsv [--v1] [--v2]   Write the Artist to Comment cells of every row of a file in
                                  the format scan prints into the ID3v1 tag (--v1) and the
                                  ID3v2 tag (--v2) of the row's file (Path followed by

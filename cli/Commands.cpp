@@ -31,28 +31,32 @@ void PrintLine(std::FILE* err, const std::string& line) {
   std::fputc('\n', err);
 }
 
-// The whole content of the file `name`, or false with the system's reason.
-bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& reason) {
+// Reads the file `name` through `reader`, a piece at a time, up to its end or to the reader's
+// refusal. False, with the system's reason, when the file cannot be read.
+bool ReadInPieces(const std::string& name, TRowFileReader& reader, std::string& reason) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     reason = std::strerror(errno);
     return false;
   }
-  bytes.clear();
-  char buffer[1 << 16];
+  std::vector<char> buffer(std::size_t{1} << 16);
+  bool read = true;
   while (true) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       reason = std::strerror(errno);
-      close(fd);
-      return false;
+      read = false;
+      break;
     }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (got == 0) {
+      reader.End();
+      break;
+    }
+    if (!reader.Read({buffer.data(), static_cast<std::size_t>(got)})) break;
   }
   close(fd);
-  return true;
+  return read;
 }
 
 class TRunner {
@@ -103,7 +107,7 @@ class TRunner {
   }
 
   int PrintRows() {
-    const std::int32_t rows = std::min<std::int32_t>(list_.FoundCount(), core::LastRow);
+    const std::int32_t rows = list_.FoundCount();
     std::string text;
     text.reserve(kOutputChunk + 4096);
     text.append(HeaderLine()).append(1, '\n');
@@ -115,11 +119,7 @@ class TRunner {
       }
     }
     std::fwrite(text.data(), 1, text.size(), out_);
-    const int status = Flushed();
-    if (status == ExitDone && list_.FoundCount() > core::LastRow)
-      PrintLine(err_, core::TScan::FoundText(list_.FoundCount()) + ": only the first " +
-                          std::to_string(core::LastRow) + " are listed");
-    return status;
+    return Flushed();
   }
 
   int Undo() {
@@ -152,19 +152,20 @@ class TRunner {
     return ExitFailed;
   }
 
-  // Reads the command's row file into `rows`; on failure prints why and returns false.
-  bool ReadRows(std::vector<core::TTrackList::TRow>& rows) {
-    std::string bytes, reason;
+  // Reads the command's row file into the list's rows; on failure prints why and returns false.
+  bool ReadRows() {
+    TRowFileReader reader(list_);
+    std::string reason;
     TUsageError error{"", UsageOf(command_.kind)};
-    if (!ReadWholeFile(command_.rowsFile, bytes, reason)) {
+    if (!ReadInPieces(command_.rowsFile, reader, reason)) {
+      list_.ClearRows();
       error.problem = "cannot read " + Quoted(command_.rowsFile) + ": " + reason;
       PrintLine(err_, error.Line());
       return false;
     }
-    TRowFileError bad;
-    if (!ParseRowFile(bytes, rows, bad)) {
-      error.problem =
-          Quoted(command_.rowsFile) + " line " + std::to_string(bad.line) + ": " + bad.problem;
+    if (reader.Refused()) {
+      error.problem = Quoted(command_.rowsFile) + " line " + std::to_string(reader.Error().line) +
+                      ": " + reader.Error().problem;
       PrintLine(err_, error.Line());
       return false;
     }
@@ -174,9 +175,7 @@ class TRunner {
   int Scan() { return Search(true); }
 
   int Write() {
-    std::vector<core::TTrackList::TRow> rows;
-    if (!ReadRows(rows)) return ExitUsage;
-    list_.SetRows(rows);
+    if (!ReadRows()) return ExitUsage;
     ui_.GridChanged();
     core::TBatchCommands(list_, ui_, scan_)
         .UpdatePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
@@ -202,13 +201,11 @@ class TRunner {
 
   int CopyOrRename() {
     if (!command_.rowsFile.empty()) {
-      std::vector<core::TTrackList::TRow> rows;
-      if (!ReadRows(rows)) return ExitUsage;
+      if (!ReadRows()) return ExitUsage;
       // A blank folder is refused as a scan refuses it; otherwise the path field holds it as a
       // scan would have left it, trimmed.
       if (platform::Trim(command_.dir).empty()) return Search(false);
       ui_.SetPathText(platform::Trim(command_.dir));
-      list_.SetRows(rows);
       ui_.GridChanged();
     } else if (const int status = Search(false); status != ExitDone) {
       return status;

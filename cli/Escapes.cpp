@@ -41,17 +41,20 @@ std::string Escape(std::string_view cell) {
 
 std::optional<std::string> Unescape(std::string_view text, std::string* bad) {
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
+  if (!UnescapeTo(text, out, bad)) return std::nullopt;
+  return out;
+}
+
+bool UnescapeTo(std::string_view text, std::string& out, std::string* bad) {
+  out.clear();
+  std::size_t plain = 0;  // start of the bytes not yet copied
+  for (std::size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', plain)) {
+    out.append(text.substr(plain, i - plain));
     if (i + 1 == text.size()) {
       if (bad) bad->assign(1, '\\');
-      return std::nullopt;
+      return false;
     }
-    switch (text[++i]) {
+    switch (text[i + 1]) {
       case '\\':
         out += '\\';
         break;
@@ -68,11 +71,13 @@ std::optional<std::string> Unescape(std::string_view text, std::string* bad) {
         out += '\0';
         break;
       default:
-        if (bad) *bad = {'\\', text[i]};
-        return std::nullopt;
+        if (bad) *bad = {'\\', text[i + 1]};
+        return false;
     }
+    plain = i + 2;
   }
-  return out;
+  out.append(text.substr(plain));
+  return true;
 }
 
 }  // namespace cli

@@ -27,5 +27,7 @@ std::string Escape(std::string_view cell);
 // "\", "t", "n", "r" or "0", or ends the cell; `bad` then holds the offending escape ("\x", or "\"
 // at the end).
 std::optional<std::string> Unescape(std::string_view text, std::string* bad = nullptr);
+// The same into `out`, whose storage is reused; false (and `out` unspecified) for a bad escape.
+bool UnescapeTo(std::string_view text, std::string& out, std::string* bad = nullptr);
 
 }  // namespace cli

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/TrackList.h"
 
@@ -31,11 +30,37 @@ struct TRowFileError {
   std::string problem;
 };
 
-// Reads a whole row file into rows 1 to n. False, with the first problem and its line, when
-// the header line is not the one above, a line does not hold 11 cells, a cell holds a bad
-// escape, a text cell is not well-formed UTF-8, or the file holds more rows than the grid.
-// Cells are taken as they are, unescaped.
-bool ParseRowFile(std::string_view bytes, std::vector<core::TTrackList::TRow>& rows,
-                  TRowFileError& error);
+// Reads a row file in pieces as they come, in one pass: each line becomes the list's next row as
+// soon as it is whole, so the file is never held in memory. The file is refused, with the first
+// problem and its line, when the header line is not the one above, a line does not hold 11
+// cells, a cell holds a bad escape, or a text cell is not well-formed UTF-8; the list's rows are
+// then dropped. Cells are taken as they are, unescaped. Any number of rows may follow the header.
+class TRowFileReader {
+ public:
+  // Drops the list's rows: the file's rows become rows 1 to n.
+  explicit TRowFileReader(core::TTrackList& list);
+
+  // Reads the lines `bytes` ends (and the start of the next). False once the file is refused.
+  bool Read(std::string_view bytes);
+  // Reads the last line when no newline ended it. False when the file is refused (an empty file
+  // lacks the header line).
+  bool End();
+  bool Refused() const { return refused_; }
+  const TRowFileError& Error() const { return error_; }
+
+ private:
+  bool TakeLine(std::string_view line);
+  bool Refuse(std::string problem);
+
+  core::TTrackList& list_;
+  std::string partial_;  // a line begun and not yet ended
+  std::size_t lines_ = 0;
+  bool refused_ = false;
+  TRowFileError error_;
+  core::TTrackList::TRow row_;  // the line being read, in cells that keep their storage
+};
+
+// Reads a whole row file held in `bytes` into `list`, as TRowFileReader does.
+bool ParseRowFile(std::string_view bytes, core::TTrackList& list, TRowFileError& error);
 
 }  // namespace cli

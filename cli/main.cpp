@@ -27,9 +27,8 @@ int main(int argc, char** argv) {
     for (const std::string& line : core::RecoveryReport(core::RecoverJournals(core::StateFolder())))
       std::fprintf(stderr, "tessaline-cli: %s\n", line.c_str());
     cli::TConsoleInterface ui(isatty(STDERR_FILENO) == 1);
-    // The list lives as long as the process: after a scan it holds some 200 000 cells, and
-    // freeing them one by one just before the process ends would only cost time. The pointer
-    // keeps it reachable, so leak checkers do not report it.
+    // The list lives as long as the process: freeing it just before the process ends would only
+    // cost time. The pointer keeps it reachable, so leak checkers do not report it.
     static core::TTrackList* const list = new core::TTrackList;
     return cli::RunCommand(command, ui, *list, stdout, stderr);
   } catch (const std::exception& e) {

@@ -152,9 +152,11 @@ template <typename TextOf>
 void TBatchCommands::FillColumns(TProgressBar bar, TColumnSet columns, TextOf textOf) {
   const std::int32_t n = list_.FoundCount();
   for (std::int32_t r = 1; r <= n; ++r) {
-    // Rows past the grid have no cells: SetCell drops what is written to them.
+    // The row's chosen cells are set in one step.
+    TCellViews cells = list_.Row(r);
     for (int c = colArtist; c <= colFilename; ++c)
-      if (columns[c]) list_.SetCell(c, r, textOf(c, r));
+      if (columns[c]) cells[static_cast<std::size_t>(c)] = textOf(c, r);
+    list_.SetRow(r, cells);
     ui_.SetProgress(bar, ProgressValue(r, n));
   }
   ui_.GridChanged();
@@ -165,14 +167,15 @@ void TBatchCommands::Clear(TColumnSet columns) {
   if (columns.none()) return;
   ui_.SetProgress(TProgressBar::Clear, 0);
   if (!Ask("Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?")) return;
-  FillColumns(TProgressBar::Clear, columns, [](int, int) { return std::string(); });
+  FillColumns(TProgressBar::Clear, columns, [](int, int) { return std::string_view(); });
 }
 
 void TBatchCommands::PasteToAll(TColumnSet columns, const std::string& text) {
   columns &= TagColumns;
   if (columns.none()) return;
   ui_.SetProgress(TProgressBar::PasteToAll, 0);
-  FillColumns(TProgressBar::PasteToAll, columns, [&text](int, int) { return text; });
+  FillColumns(TProgressBar::PasteToAll, columns,
+              [&text](int, int) { return std::string_view(text); });
 }
 
 void TBatchCommands::Restore(TColumnSet columns) {
@@ -180,9 +183,8 @@ void TBatchCommands::Restore(TColumnSet columns) {
   if (columns.none()) return;
   ui_.SetProgress(TProgressBar::Restore, 0);
   if (!Ask("Restore ID3 TAG Data?", "Are you sure to restore ID3 TAG Data?")) return;
-  // A copy of the backup's text: the write may change what the slot holds.
   FillColumns(TProgressBar::Restore, columns,
-              [this](int c, int r) { return std::string(list_.RowBackup(c, r)); });
+              [this](int c, int r) { return list_.RowBackup(c, r); });
 }
 
 }  // namespace core

@@ -94,8 +94,9 @@ class TBatchCommands {
   void ReportFailures(const char* command);
   // One message listing dropped_, if any.
   void ReportDropped();
-  // Sets the cells of `columns` in every listed row to textOf(col, row), moving `bar` after each
-  // row, then tells the user interface that the grid changed.
+  // Sets the cells of `columns` in every listed row to textOf(col, row) (a view that holds until
+  // the row is set), moving `bar` after each row, then tells the user interface that the grid
+  // changed.
   template <typename TextOf>
   void FillColumns(TProgressBar bar, TColumnSet columns, TextOf textOf);
   // A Yes/No question; true only for Yes.

@@ -41,8 +41,8 @@ constexpr TQuestion kRenameQuestions[] = {
 EInOutError::EInOutError(int errorCode)
     : std::runtime_error(platform::IoErrorMessage(errorCode)), ErrorCode(errorCode) {}
 
-std::string TCopyRename::SanitizeFileName(const std::string& text) {
-  std::string result = text;
+std::string TCopyRename::SanitizeFileName(std::string_view text) {
+  std::string result(text);
   for (char& c : result) {
     switch (c) {
       case '"':
@@ -63,13 +63,13 @@ std::string TCopyRename::SanitizeFileName(const std::string& text) {
   return result;
 }
 
-std::string TCopyRename::ArtistTitleName(const std::string& artist, const std::string& title,
+std::string TCopyRename::ArtistTitleName(std::string_view artist, std::string_view title,
                                          std::int32_t row) {
   if (artist.empty() && title.empty()) return kUntitled + std::to_string(row) + kExtension;
   return SanitizeFileName(artist) + kSeparator + SanitizeFileName(title) + kExtension;
 }
 
-std::string TCopyRename::TitleName(const std::string& artist, const std::string& title,
+std::string TCopyRename::TitleName(std::string_view artist, std::string_view title,
                                    std::int32_t row) {
   if (artist.empty() && title.empty()) return kUntitled + std::to_string(row) + kExtension;
   return SanitizeFileName(title) + kExtension;
@@ -81,7 +81,7 @@ std::string TCopyRename::NumberName(std::int32_t row) {
   return digits + std::string(kExtension);
 }
 
-std::string TCopyRename::ArtistFolder(const std::string& artist) {
+std::string TCopyRename::ArtistFolder(std::string_view artist) {
   std::string name = SanitizeFileName(artist);
   // "." and ".." would name the path folder itself or its parent: a tag must not choose where
   // outside the path folder files go.
@@ -155,8 +155,8 @@ void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
     case cmArtistFolderArtistTitle:
     case cmArtistFolderTitle:
       for (std::int32_t r = 1; r <= n; ++r) {
-        const std::string& artist = list_.Cell(colArtist, r);
-        const std::string& title = list_.Cell(colTitle, r);
+        const std::string_view artist = list_.Cell(colArtist, r);
+        const std::string_view title = list_.Cell(colTitle, r);
         const std::string folder = path + ArtistFolder(artist);
         if (platform::FileExists(list_.FileOfRow(r)) && platform::DirectoryExists(path) &&
             !platform::DirectoryExists(folder)) {
@@ -221,7 +221,7 @@ void TCopyRename::RenameFiles(TRenameMethod method) {
     const std::string name = method == rmFileNumber ? NumberName(r)
                                                     : ArtistTitleName(list_.Cell(colArtist, r),
                                                                       list_.Cell(colTitle, r), r);
-    const std::string target = list_.Cell(colPath, r) + name;
+    const std::string target = std::string(list_.Cell(colPath, r)) + name;
     if (target != source) batch.AddRename(source, target, file.IdentityAtOpen());
     ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
   }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "core/BatchWriter.h"
 #include "core/RowWriter.h"
@@ -75,14 +76,13 @@ class TCopyRename {
   // `text` with each of " * / : ; < > \ | replaced by "_"; every other byte stays. A tag cell
   // is UTF-8, whose multi-byte characters hold none of these bytes, so any script goes into the
   // name as it is.
-  static std::string SanitizeFileName(const std::string& text);
-  static std::string ArtistTitleName(const std::string& artist, const std::string& title,
+  static std::string SanitizeFileName(std::string_view text);
+  static std::string ArtistTitleName(std::string_view artist, std::string_view title,
                                      std::int32_t row);
-  static std::string TitleName(const std::string& artist, const std::string& title,
-                               std::int32_t row);
+  static std::string TitleName(std::string_view artist, std::string_view title, std::int32_t row);
   static std::string NumberName(std::int32_t row);
   // "/" + SanitizeFileName(artist) + "/", or "/NoArtistNameFolder/".
-  static std::string ArtistFolder(const std::string& artist);
+  static std::string ArtistFolder(std::string_view artist);
 
   // Copies `source` into `folder` under its own name, replacing a file of that name. True when
   // the copy is in place.

@@ -8,7 +8,7 @@
 
 namespace core {
 
-std::uint8_t GenreCodeOf(const std::string& name) {
+std::uint8_t GenreCodeOf(std::string_view name) {
   // Built once; should two entries be equal, the later one's code wins, as in a walk of the table.
   static const std::unordered_map<std::string_view, std::uint8_t> codes = [] {
     std::unordered_map<std::string_view, std::uint8_t> map;
@@ -20,13 +20,13 @@ std::uint8_t GenreCodeOf(const std::string& name) {
   return found == codes.end() ? TID3v1::NoGenre : found->second;
 }
 
-bool TextToInt32(const std::string& text, std::int32_t& value) {
+bool TextToInt32(std::string_view text, std::int32_t& value) {
   std::string_view rest = text;
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   return platform::ParseInt32(rest, value);
 }
 
-std::uint8_t TrackNumberOf(const std::string& cell) {
+std::uint8_t TrackNumberOf(std::string_view cell) {
   std::int32_t value = 0;
   if (!TextToInt32(cell, value) || value < 1) return 0;
   return static_cast<std::uint8_t>(value & 0xFF);

@@ -16,18 +16,18 @@
 namespace core {
 
 // The code of the GenreNames entry equal to `name` (same bytes, case and blanks count), or 255.
-std::uint8_t GenreCodeOf(const std::string& name);
+std::uint8_t GenreCodeOf(std::string_view name);
 
 // Reads `text` as a signed 32-bit whole number: blanks (code 32 only) in front, an optional "+"
 // or "-", then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X", and
 // nothing after them. Decimal values must lie in the signed 32-bit range; hexadecimal ones may
 // use all 32 bits and are read as two's complement ("$FFFFFFFF" is -1). The sign applies to
 // either form. False for anything else.
-bool TextToInt32(const std::string& text, std::int32_t& value);
+bool TextToInt32(std::string_view text, std::int32_t& value);
 
 // The byte a Track cell stores: 0 when the cell is no number or its value is below 1, else the
 // value's low 8 bits (300 gives 44, 256 gives 0).
-std::uint8_t TrackNumberOf(const std::string& cell);
+std::uint8_t TrackNumberOf(std::string_view cell);
 
 // Sets every field an ID3v1 save writes from cells 1 to 7 of `row`: whole texts (the save cuts
 // them to the trailer's widths), the genre name as its code.

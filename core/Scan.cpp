@@ -53,28 +53,29 @@ void TScan::Search() {
 }
 
 void TScan::FileFound(const TFileInformations& found) {
-  if (const auto row = list_.AddFoundRow()) {
-    (*row)[colNumber] = std::to_string(list_.FoundCount());
-    (*row)[colPath] = found.Path;
-    (*row)[colFilename] = found.Name;
-    // The files of a folder come one after another: the folder is opened once for all of them.
-    if (found.Path != folder_path_) {
-      folder_path_ = found.Path;
-      folder_.Open(found.Path);
-    }
-    // One open serves both tags; a file that cannot be opened loads neither.
-    platform::File file;
-    const bool opened = folder_.IsOpen()
-                            ? file.Open(folder_, found.Name, platform::File::Mode::Read)
-                            : file.Open(found.Path + found.Name, platform::File::Mode::Read);
-    if (!opened) {
-      id3v1_.ClearFields();
-      id3v2_.ClearFields();
-    }
-    const bool v1Read = opened && id3v1_.LoadTag(file);
-    const bool v2Read = opened && id3v2_.LoadTag(file);
-    MergeTags(*row, v1Read, id3v1_, v2Read, id3v2_);
+  // The row is filled in cells that keep their storage from one file to the next, then stored.
+  for (std::string& cell : row_) cell.clear();
+  row_[colNumber] = std::to_string(list_.FoundCount() + 1);
+  row_[colPath] = found.Path;
+  row_[colFilename] = found.Name;
+  // The files of a folder come one after another: the folder is opened once for all of them.
+  if (found.Path != folder_path_) {
+    folder_path_ = found.Path;
+    folder_.Open(found.Path);
   }
+  // One open serves both tags; a file that cannot be opened loads neither.
+  platform::File file;
+  const bool opened = folder_.IsOpen()
+                          ? file.Open(folder_, found.Name, platform::File::Mode::Read)
+                          : file.Open(found.Path + found.Name, platform::File::Mode::Read);
+  if (!opened) {
+    id3v1_.ClearFields();
+    id3v2_.ClearFields();
+  }
+  const bool v1Read = opened && id3v1_.LoadTag(file);
+  const bool v2Read = opened && id3v2_.LoadTag(file);
+  MergeTags(row_, v1Read, id3v1_, v2Read, id3v2_);
+  list_.AddRow(row_);
   ui_.SetLabel(TLabel::FoundCount, FoundText(list_.FoundCount()));
 }
 

@@ -45,8 +45,8 @@ class TScan {
   // the user interface that the grid changed; a walk that fails shows a message after the rows
   // found up to then.
   void Search();
-  // The search component's found-entry event: counts the entry and, while the grid has room,
-  // loads it into the next row; then shows the count in the found-files label.
+  // The search component's found-entry event: loads the entry into a new last row, then shows
+  // the count in the found-files label.
   void FileFound(const TFileInformations& found);
 
   // Fills the tag columns of one row (cells 0 to 10, in column order, handed in empty) from the
@@ -74,6 +74,8 @@ class TScan {
   // The folder of the files being loaded, open while a scan runs, and its path.
   platform::Folder folder_;
   std::string folder_path_;
+  // The row being loaded.
+  TTrackList::TRow row_;
 };
 
 }  // namespace core

@@ -1,110 +1,110 @@
 #include "core/TrackList.h"
 
+#include <limits>
+#include <stdexcept>
+
 namespace core {
 
 namespace {
-const std::string kEmpty;
-constexpr int kBackupCols = ColCount - 1;  // columns 1 to 10
+// Dropped records are let grow to this much before the store is compacted at all.
+constexpr std::size_t kMinDropped = std::size_t{1} << 20;
 }  // namespace
 
 TTrackList::TTrackList() {
-  // Room for every row is set aside at once, so rows made later never move the ones before them;
-  // the memory is touched only when a row is made.
-  cells_.reserve(static_cast<std::size_t>(RowCount) * ColCount);
-  backup_.reserve(static_cast<std::size_t>(BackupSlots) * kBackupCols);
-  backup_kind_.resize(BackupSlots, TBackupKind::Empty);
-  std::string* titles = MadeRow(0);
-  for (int c = 1; c < ColCount; ++c) titles[c] = ColumnTitles[c];
+  TCellViews titles;
+  for (int c = 0; c < ColCount; ++c) titles[static_cast<std::size_t>(c)] = ColumnTitles[c];
+  rows_.push_back(store_.Append(titles));
+  backup_.emplace_back();
 }
 
-const std::string& TTrackList::Cell(int col, int row) const {
-  if (col < 0 || col >= ColCount || row < 0 || row >= RowCount) return kEmpty;
-  const std::size_t i = Index(col, row);
-  return i < cells_.size() ? cells_[i] : kEmpty;
+std::string_view TTrackList::Cell(int col, int row) const {
+  if (col < 0 || col >= ColCount || row < 0 || row >= Rows()) return {};
+  return store_.Cell(rows_[static_cast<std::size_t>(row)], col);
 }
 
-void TTrackList::SetCell(int col, int row, std::string text) {
-  if (col < 0 || col >= ColCount || row < 0 || row >= RowCount) return;
-  // A row not made yet is empty already.
-  if (text.empty() && Index(col, row) >= cells_.size()) return;
-  if (col != colNumber) DetachBackup(row);
-  MadeRow(row)[col] = std::move(text);
-}
-
-std::string* TTrackList::MadeRow(int row) {
-  const std::size_t end = Index(0, row + 1);
-  if (cells_.size() < end) cells_.resize(end);
-  return &cells_[Index(0, row)];
+TCellViews TTrackList::Row(int row) const {
+  if (row < 0 || row >= Rows()) return {};
+  return store_.Cells(rows_[static_cast<std::size_t>(row)]);
 }
 
 std::string TTrackList::FileOfRow(int row) const {
-  return Cell(colPath, row) + Cell(colFilename, row);
+  std::string file(Cell(colPath, row));
+  file += Cell(colFilename, row);
+  return file;
 }
 
-std::optional<std::span<std::string, ColCount>> TTrackList::AddFoundRow() {
-  ++found_count_;
-  const std::int32_t n = found_count_;
-  BackupRow(n);
-  if (n >= RowCount) return std::nullopt;
-  return std::span<std::string, ColCount>(MadeRow(n), ColCount);
+void TTrackList::SetCell(int col, int row, std::string_view text) {
+  if (col < 0 || col >= ColCount || row < 0 || row >= Rows()) return;
+  TCellViews cells = Row(row);
+  cells[static_cast<std::size_t>(col)] = text;
+  SetRow(row, cells);
 }
 
-void TTrackList::SetRows(std::span<const TRow> rows) {
-  ClearRows();
-  if (rows.size() > static_cast<std::size_t>(LastRow)) rows = rows.first(LastRow);
-  found_count_ = static_cast<std::int32_t>(rows.size());
-  for (std::int32_t n = 1; n <= found_count_; ++n) {
-    const TRow& row = rows[static_cast<std::size_t>(n - 1)];
-    std::string* cells = MadeRow(n);
-    for (int c = 0; c < ColCount; ++c) cells[c] = row[static_cast<std::size_t>(c)];
-    BackupRow(n);
-  }
+void TTrackList::SetRow(int row, const TCellViews& cells) {
+  if (row < 0 || row >= Rows()) return;
+  // The cells may lie in the store: the record is made before anything is stored or dropped.
+  TRowStore::Encode(cells, record_);
+  const auto n = static_cast<std::size_t>(row);
+  const TRowStore::TRef old = rows_[n];
+  if (store_.Record(old) == record_) return;
+  // A row changed back to what its slot holds shares the slot's record again.
+  const TRowStore::TRef slot = backup_[n];
+  rows_[n] = slot.Valid() && store_.Record(slot) == record_ ? slot : store_.Append(record_);
+  Drop(old, slot);
+  CompactIfWasteful();
 }
 
-const std::string& TTrackList::RowBackup(int col, int slot) const {
-  if (col < 1 || col >= ColCount || slot < 0 || slot >= BackupSlots) return kEmpty;
-  switch (backup_kind_[static_cast<std::size_t>(slot)]) {
-    case TBackupKind::Row:
-      return Cell(col, slot);
-    case TBackupKind::Copy:
-      return backup_[BackupIndex(col, slot)];
-    case TBackupKind::Empty:
-      break;
-  }
-  return kEmpty;
-}
-
-void TTrackList::BackupRow(std::int32_t n) {
-  if (n < 1 || n >= BackupSlots) return;  // the store ends at slot 10001
-  backup_kind_[static_cast<std::size_t>(n)] = TBackupKind::Row;
-}
-
-void TTrackList::DetachBackup(int row, bool rowIsDropped) {
-  if (row < 1 || row >= BackupSlots) return;
-  TBackupKind& kind = backup_kind_[static_cast<std::size_t>(row)];
-  if (kind != TBackupKind::Row) return;
-  const std::size_t end = BackupIndex(ColCount - 1, row) + 1;
-  if (backup_.size() < end) backup_.resize(end);
-  const std::size_t cells = Index(0, row);
-  for (int c = 1; c < ColCount; ++c) {
-    std::string& slot = backup_[BackupIndex(c, row)];
-    if (cells >= cells_.size())
-      slot.clear();
-    else if (rowIsDropped)
-      slot.swap(cells_[cells + static_cast<std::size_t>(c)]);  // both keep some storage
-    else
-      slot = cells_[cells + static_cast<std::size_t>(c)];
-  }
-  kind = TBackupKind::Copy;
+std::string_view TTrackList::RowBackup(int col, int slot) const {
+  if (col < 1 || col >= ColCount || slot < 1 || slot >= static_cast<int>(backup_.size())) return {};
+  const TRowStore::TRef ref = backup_[static_cast<std::size_t>(slot)];
+  return ref.Valid() ? store_.Cell(ref, col) : std::string_view();
 }
 
 void TTrackList::ClearRows() {
-  // The backups of the rows keep what the rows held; the rows keep storage for the next scan.
-  for (int r = 1; Index(0, r) < cells_.size(); ++r) {
-    DetachBackup(r, true);
-    for (int c = 0; c < ColCount; ++c) cells_[Index(c, r)].clear();
+  for (std::size_t n = 1; n < rows_.size(); ++n) Drop(rows_[n], backup_[n]);
+  rows_.resize(1);
+  CompactIfWasteful();
+}
+
+void TTrackList::AddRow(const TCellViews& cells) {
+  const std::size_t n = rows_.size();
+  if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw std::length_error("too many rows");
+  const TRowStore::TRef ref = store_.Append(cells);
+  rows_.push_back(ref);
+  if (backup_.size() == n) {
+    backup_.push_back(ref);
+  } else {
+    Drop(backup_[n], {});
+    backup_[n] = ref;
   }
-  found_count_ = 0;
+  CompactIfWasteful();
+}
+
+void TTrackList::AddRow(const TRow& cells) {
+  TCellViews views;
+  for (std::size_t c = 0; c < views.size(); ++c) views[c] = cells[c];
+  AddRow(views);
+}
+
+void TTrackList::Drop(TRowStore::TRef ref, TRowStore::TRef keeper) {
+  if (ref.Valid() && ref != keeper) dropped_ += store_.Record(ref).size();
+}
+
+void TTrackList::CompactIfWasteful() {
+  if (dropped_ < kMinDropped || dropped_ * 2 < store_.Bytes()) return;
+  // Rows and slots in order, so a row and its slot lie near each other; a slot that is its
+  // row's own record stays shared.
+  TRowStore fresh;
+  for (std::size_t n = 0; n < backup_.size(); ++n) {
+    const TRowStore::TRef row = n < rows_.size() ? rows_[n] : TRowStore::TRef{};
+    const TRowStore::TRef slot = backup_[n];
+    const TRowStore::TRef moved = row.Valid() ? fresh.Append(store_.Record(row)) : row;
+    if (slot.Valid()) backup_[n] = slot == row ? moved : fresh.Append(store_.Record(slot));
+    if (row.Valid()) rows_[n] = moved;
+  }
+  store_ = std::move(fresh);
+  dropped_ = 0;
 }
 
 }  // namespace core

@@ -94,11 +94,11 @@ void TID3v1::ClearFields() {
   GenreCode = NoGenre;
 }
 
-void TID3v1::SetTitle(const std::string& text) { Title.assign(platform::TrimRightView(text)); }
-void TID3v1::SetArtist(const std::string& text) { Artist.assign(platform::TrimRightView(text)); }
-void TID3v1::SetAlbum(const std::string& text) { Album.assign(platform::TrimRightView(text)); }
-void TID3v1::SetYear(const std::string& text) { Year.assign(platform::TrimRightView(text)); }
-void TID3v1::SetComment(const std::string& text) { Comment.assign(platform::TrimRightView(text)); }
+void TID3v1::SetTitle(std::string_view text) { Title.assign(platform::TrimRightView(text)); }
+void TID3v1::SetArtist(std::string_view text) { Artist.assign(platform::TrimRightView(text)); }
+void TID3v1::SetAlbum(std::string_view text) { Album.assign(platform::TrimRightView(text)); }
+void TID3v1::SetYear(std::string_view text) { Year.assign(platform::TrimRightView(text)); }
+void TID3v1::SetComment(std::string_view text) { Comment.assign(platform::TrimRightView(text)); }
 
 bool TID3v1::LoadTag(const std::string& fileName) {
   File file;

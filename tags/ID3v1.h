@@ -218,11 +218,11 @@ class TID3v1 {
 
   // The text setters keep the text (UTF-8) without its trailing run of characters 0 to 32. The
   // cut to the trailer's widths is a save's.
-  void SetTitle(const std::string& text);
-  void SetArtist(const std::string& text);
-  void SetAlbum(const std::string& text);
-  void SetYear(const std::string& text);
-  void SetComment(const std::string& text);
+  void SetTitle(std::string_view text);
+  void SetArtist(std::string_view text);
+  void SetAlbum(std::string_view text);
+  void SetYear(std::string_view text);
+  void SetComment(std::string_view text);
   // Any value is stored as it is.
   void SetTrack(std::uint8_t value) { Track = value; }
   void SetGenreCode(std::uint8_t value) { GenreCode = value; }

@@ -259,12 +259,12 @@ void TID3v2::ClearFields() {
   Comment.clear();
 }
 
-void TID3v2::SetTitle(const std::string& text) { Title.assign(platform::TrimRightView(text)); }
-void TID3v2::SetArtist(const std::string& text) { Artist.assign(platform::TrimRightView(text)); }
-void TID3v2::SetAlbum(const std::string& text) { Album.assign(platform::TrimRightView(text)); }
-void TID3v2::SetYear(const std::string& text) { Year.assign(platform::TrimRightView(text)); }
-void TID3v2::SetGenre(const std::string& text) { Genre.assign(platform::TrimRightView(text)); }
-void TID3v2::SetComment(const std::string& text) { Comment.assign(platform::TrimRightView(text)); }
+void TID3v2::SetTitle(std::string_view text) { Title.assign(platform::TrimRightView(text)); }
+void TID3v2::SetArtist(std::string_view text) { Artist.assign(platform::TrimRightView(text)); }
+void TID3v2::SetAlbum(std::string_view text) { Album.assign(platform::TrimRightView(text)); }
+void TID3v2::SetYear(std::string_view text) { Year.assign(platform::TrimRightView(text)); }
+void TID3v2::SetGenre(std::string_view text) { Genre.assign(platform::TrimRightView(text)); }
+void TID3v2::SetComment(std::string_view text) { Comment.assign(platform::TrimRightView(text)); }
 void TID3v2::SetTrack(std::uint8_t value) { Track = value; }
 
 std::int32_t TID3v2::ParseTrack(const std::string& text) {

@@ -52,12 +52,12 @@ class TID3v2 {
   void ClearFields();
 
   // Store the text (UTF-8) without its trailing run of characters 0 to 32; leading blanks stay.
-  void SetTitle(const std::string& text);
-  void SetArtist(const std::string& text);
-  void SetAlbum(const std::string& text);
-  void SetYear(const std::string& text);
-  void SetGenre(const std::string& text);
-  void SetComment(const std::string& text);
+  void SetTitle(std::string_view text);
+  void SetArtist(std::string_view text);
+  void SetAlbum(std::string_view text);
+  void SetYear(std::string_view text);
+  void SetGenre(std::string_view text);
+  void SetComment(std::string_view text);
   void SetTrack(std::uint8_t value);
 
   // Clears the fields and reads the tag of `name`. True when the file's first 10 bytes could be

@@ -4,9 +4,10 @@
 //   build/bench/cli/cli_bench
 // The tree (50 artists x 4 albums x 50 files, the one bench/scan builds) is made once in $TMPDIR
 // and removed at exit; the ...FullSize benchmarks use a tree of the same shape of 4 MiB files
-// (sparse) whose tags have 2 KiB of padding. BM_CliScanOverFloor runs the floor, the core's Search,
-// the program and the floor as a program in turn and reports their medians, the program's ratio to
-// each, and the median of the program's ratio to either floor in each turn.
+// (sparse) whose tags have 2 KiB of padding, the ...Large ones a tree of 100 000 files.
+// BM_CliScanOverFloor runs the floor, the core's Search, the program and the floor as a program in
+// turn and reports their medians, the program's ratio to each, and the median of the program's
+// ratio to either floor in each turn.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -33,7 +34,6 @@ namespace {
 using bench::Floor;
 using bench::Median;
 using bench::TaggedTree;
-constexpr int FileCount = TaggedTree::FileCount;
 
 // Runs the program args[0] with its standard output going to the file `out`; false when it did
 // not exit with 0.
@@ -69,9 +69,9 @@ std::string RowsFile(const TaggedTree& tree) { return tree.Root() + ".tsv"; }
 void BM_Floor(benchmark::State& state) {
   const TaggedTree& tree = TaggedTree::Instance();
   for (auto _ : state) {
-    if (Floor(tree.Root()) != FileCount) state.SkipWithError("wrong count");
+    if (Floor(tree.Root()) != tree.FileCount()) state.SkipWithError("wrong count");
   }
-  state.counters["files"] = FileCount;
+  state.counters["files"] = tree.FileCount();
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -80,9 +80,9 @@ void BM_CliScan(benchmark::State& state) {
   for (auto _ : state) {
     if (!CliScan(tree.Root(), RowsFile(tree))) state.SkipWithError("failed");
   }
-  if (LineCount(RowsFile(tree)) != FileCount + 1) state.SkipWithError("wrong rows");
+  if (LineCount(RowsFile(tree)) != tree.FileCount() + 1) state.SkipWithError("wrong rows");
   std::filesystem::remove(RowsFile(tree));
-  state.counters["files"] = FileCount;
+  state.counters["files"] = tree.FileCount();
 }
 BENCHMARK(BM_CliScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -108,8 +108,8 @@ void CliScanOverFloor(benchmark::State& state, const TaggedTree& tree) {
     const auto t3 = Clock::now();
     const bool floored = Run({TESSALINE_SCAN_FLOOR, tree.Root()}, "/dev/null");
     const auto t4 = Clock::now();
-    if (!scanned || !floored || LineCount(RowsFile(tree)) != FileCount + 1 ||
-        list.FoundCount() != FileCount)
+    if (!scanned || !floored || LineCount(RowsFile(tree)) != tree.FileCount() + 1 ||
+        list.FoundCount() != tree.FileCount())
       state.SkipWithError("wrong rows");
     floor.push_back(ms(t1 - t0));
     search.push_back(ms(t2 - t1));
@@ -129,6 +129,7 @@ void CliScanOverFloor(benchmark::State& state, const TaggedTree& tree) {
   state.counters["paired_ratio_to_program"] = Median(paired_program);
   std::filesystem::remove(RowsFile(tree));
   state.counters["over_search"] = Median(scan) / Median(search);
+  state.counters["files"] = tree.FileCount();
 }
 
 void BM_CliScanOverFloor(benchmark::State& state) {
@@ -144,6 +145,12 @@ BENCHMARK(BM_CliScanOverFloorFullSize)
     ->Iterations(25)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The same over a collection of 100 000 files: every one a line of the output.
+void BM_CliScanOverFloorLarge(benchmark::State& state) {
+  CliScanOverFloor(state, TaggedTree::Large());
+}
+BENCHMARK(BM_CliScanOverFloorLarge)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

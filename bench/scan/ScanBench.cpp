@@ -5,7 +5,8 @@
 // The tree (50 artists x 4 albums x 50 files) is made once in $TMPDIR and removed at exit.
 // BM_SearchOverFloor runs the two in turn and reports their medians and the ratio;
 // BM_SearchOverFloorFullSize does the same over a tree of 4 MiB files (sparse) whose tags have
-// 2 KiB of padding, made only when that benchmark runs.
+// 2 KiB of padding, and BM_SearchOverFloorLarge over 100 000 files (500 artists), each tree made
+// only when its benchmark runs.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -23,14 +24,13 @@ namespace {
 using bench::Floor;
 using bench::Median;
 using bench::TaggedTree;
-constexpr int FileCount = TaggedTree::FileCount;
 
 void BM_Floor(benchmark::State& state) {
   const TaggedTree& tree = TaggedTree::Instance();
   for (auto _ : state) {
-    if (Floor(tree.Root()) != FileCount) state.SkipWithError("wrong count");
+    if (Floor(tree.Root()) != tree.FileCount()) state.SkipWithError("wrong count");
   }
-  state.counters["files"] = FileCount;
+  state.counters["files"] = tree.FileCount();
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -42,16 +42,18 @@ void BM_Search(benchmark::State& state) {
   const QAbstractItemModel* model = form.StringGrid1->model();
   for (auto _ : state) {
     form.Button1->click();
-    const QString last = model->index(FileCount - 1, core::colFilename - 1).data().toString();
-    if (last.isEmpty() || form.TrackList().FoundCount() != FileCount)
+    const QString last =
+        model->index(tree.FileCount() - 1, core::colFilename - 1).data().toString();
+    if (last.isEmpty() || form.TrackList().FoundCount() != tree.FileCount())
       state.SkipWithError("not loaded");
   }
-  state.counters["files"] = FileCount;
+  state.counters["files"] = tree.FileCount();
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Both in turn over `tree`, so a busy machine slows them alike: the medians and their ratio.
-void SearchOverFloor(benchmark::State& state, const TaggedTree& tree) {
+// With `shown`, the Search is timed until the window has laid out and drawn its grid.
+void SearchOverFloor(benchmark::State& state, const TaggedTree& tree, bool shown = false) {
   TForm1 form;
   form.show();
   form.Edit1->setText(QString::fromStdString(tree.Root()));
@@ -63,7 +65,11 @@ void SearchOverFloor(benchmark::State& state, const TaggedTree& tree) {
     benchmark::DoNotOptimize(Floor(tree.Root()));
     const auto t1 = Clock::now();
     form.Button1->click();
-    benchmark::DoNotOptimize(model->index(FileCount - 1, core::colFilename - 1).data());
+    benchmark::DoNotOptimize(model->index(tree.FileCount() - 1, core::colFilename - 1).data());
+    if (shown) {
+      QApplication::processEvents();
+      form.StringGrid1->viewport()->repaint();
+    }
     const auto t2 = Clock::now();
     floor.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     search.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
@@ -71,6 +77,7 @@ void SearchOverFloor(benchmark::State& state, const TaggedTree& tree) {
   state.counters["floor_ms"] = Median(floor);
   state.counters["search_ms"] = Median(search);
   state.counters["ratio"] = Median(search) / Median(floor);
+  state.counters["files"] = form.TrackList().FoundCount();
 }
 
 void BM_SearchOverFloor(benchmark::State& state) { SearchOverFloor(state, TaggedTree::Instance()); }
@@ -81,6 +88,13 @@ void BM_SearchOverFloorFullSize(benchmark::State& state) {
   SearchOverFloor(state, TaggedTree::FullSize());
 }
 BENCHMARK(BM_SearchOverFloorFullSize)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same over a collection of 100 000 files, every one a row of the grid, until the grid is
+// drawn.
+void BM_SearchOverFloorLarge(benchmark::State& state) {
+  SearchOverFloor(state, TaggedTree::Large(), true);
+}
+BENCHMARK(BM_SearchOverFloorLarge)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
-// Benchmark helpers: temporary folders, the bytes of ID3v2.3 and ID3v1.1 tags, the tree of 10 000
-// tagged MP3s that the scan benchmarks search, and the floor they are measured against: a bare
-// walk that reads the bytes of each file's tags and nothing else.
+// Benchmark helpers: temporary folders, the bytes of ID3v2.3 and ID3v1.1 tags, the trees of tagged
+// MP3s (10 000 or 100 000) that the scan benchmarks search, and the floor they are measured
+// against: a bare walk that reads the bytes of each file's tags and nothing else.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -87,60 +87,81 @@ inline std::string ID3v1Tag(const std::string& title, const std::string& artist,
   return t;
 }
 
-// 50 artists x 4 albums x 50 tracks: "Artist A/Album B/T Track.mp3", each the tone between an
-// ID3v2 tag and an ID3v1 trailer. Made once per program and removed at exit.
+// Writes `files` MP3s under `root`, 50 tracks an album and 4 albums an artist:
+// "Artist A/Album B/T Track.mp3", each the tone between an ID3v2 tag and an ID3v1 trailer. With
+// `fullSize`, each tag has 2 KiB of padding and each file is `fullFileSize` bytes, the tone
+// followed by a hole (so the tree takes little disk) and then the trailer. With `empty`, the
+// files are empty and lie 1000 to a folder, "Folder F/N.mp3".
+inline void WriteTree(const std::string& root, int files, bool fullSize = false, bool empty = false,
+                      std::int64_t fullFileSize = 4 * 1024 * 1024) {
+  constexpr int Tracks = 50, Albums = 4;
+  std::string audio;
+  if (!empty) {
+    std::ifstream in(std::string(TESSALINE_FIXTURES_DIR) + "/tone.mp3", std::ios::binary);
+    audio.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string folder;
+  for (int i = 0; i < files; ++i) {
+    if (empty) {
+      if (i % 1000 == 0) {
+        folder = root + "/Folder " + std::to_string(i / 1000 + 1);
+        std::filesystem::create_directories(folder);
+      }
+      std::ofstream(folder + "/" + std::to_string(i + 1) + ".mp3");
+      continue;
+    }
+    const int a = i / (Tracks * Albums) + 1, b = i / Tracks % Albums + 1, t = i % Tracks + 1;
+    if (t == 1) {
+      folder = root + "/Artist " + std::to_string(a) + "/Album " + std::to_string(b);
+      std::filesystem::create_directories(folder);
+    }
+    const std::string artist = "Artist number " + std::to_string(a);
+    const std::string track = std::to_string(t);
+    std::ofstream out(folder + "/" + track + " Track.mp3", std::ios::binary);
+    out << ID3v2Tag({.title = "A longer title for track " + track,
+                     .artist = artist,
+                     .album = "Album " + std::to_string(b),
+                     .track = track,
+                     .year = "2004",
+                     .genre = "Rock",
+                     .comment = "demo"},
+                    fullSize ? 2048 : 0)
+        << audio;
+    const std::string trailer = ID3v1Tag("Track " + track, artist, t);
+    if (fullSize) out.seekp(fullFileSize - static_cast<std::int64_t>(trailer.size()));
+    out << trailer;
+  }
+}
+
+// A tree of WriteTree in a temporary folder, made once per program and removed at exit.
 class TaggedTree {
  public:
-  static constexpr int Artists = 50, Albums = 4, Tracks = 50;
-  static constexpr int FileCount = Artists * Albums * Tracks;
-  // Size of each file of the full-size tree, and the padding of its tags.
-  static constexpr std::int64_t FullFileSize = 4 * 1024 * 1024;
-  static constexpr std::size_t FullPadding = 2048;
-
-  // Files of 3.6 KB: the tone between tags without padding.
+  // 10 000 files of 3.6 KB: the tone between tags without padding (50 artists).
   static const TaggedTree& Instance() {
-    static const TaggedTree tree(false);
+    static const TaggedTree tree("scan", 10000, false);
     return tree;
   }
-  // Files as long as songs: each tag has 2 KiB of padding as taggers leave it, and each file is
-  // 4 MiB, the tone followed by a hole (so the tree takes little disk) and then the trailer.
+  // 10 000 files as long as songs, 4 MiB each, whose tags have 2 KiB of padding as taggers
+  // leave it.
   static const TaggedTree& FullSize() {
-    static const TaggedTree tree(true);
+    static const TaggedTree tree("scan-full", 10000, true);
+    return tree;
+  }
+  // 100 000 files like Instance's (500 artists): a large collection.
+  static const TaggedTree& Large() {
+    static const TaggedTree tree("scan-large", 100000, false);
     return tree;
   }
   const std::string& Root() const { return folder_.Path(); }
+  int FileCount() const { return files_; }
 
  private:
-  explicit TaggedTree(bool fullSize) : folder_(fullSize ? "scan-full" : "scan") {
-    std::ifstream in(std::string(TESSALINE_FIXTURES_DIR) + "/tone.mp3", std::ios::binary);
-    const std::string audio((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (int a = 1; a <= Artists; ++a) {
-      const std::string artist = "Artist number " + std::to_string(a);
-      for (int b = 1; b <= Albums; ++b) {
-        const std::string folder =
-            Root() + "/Artist " + std::to_string(a) + "/Album " + std::to_string(b);
-        std::filesystem::create_directories(folder);
-        for (int t = 1; t <= Tracks; ++t) {
-          const std::string track = std::to_string(t);
-          std::ofstream out(folder + "/" + track + " Track.mp3", std::ios::binary);
-          out << ID3v2Tag({.title = "A longer title for track " + track,
-                           .artist = artist,
-                           .album = "Album " + std::to_string(b),
-                           .track = track,
-                           .year = "2004",
-                           .genre = "Rock",
-                           .comment = "demo"},
-                          fullSize ? FullPadding : 0)
-              << audio;
-          const std::string trailer = ID3v1Tag("Track " + track, artist, t);
-          if (fullSize) out.seekp(FullFileSize - static_cast<std::int64_t>(trailer.size()));
-          out << trailer;
-        }
-      }
-    }
+  TaggedTree(const std::string& stem, int files, bool fullSize) : folder_(stem), files_(files) {
+    WriteTree(Root(), files, fullSize);
   }
 
   TempFolder folder_;
+  int files_;
 };
 
 inline bool EndsWithMp3(const char* name) {

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "TagBytes.h"
@@ -22,6 +23,12 @@ struct Placed {
   QRect geometry;  // in the client area or the group box; width and height -1 when free
   bool bold;
 };
+
+// Gives the window's list `count` more rows, all cells empty, as if a scan had found them.
+void AddRows(TForm1& form, int count) {
+  for (int i = 0; i < count; ++i) form.TrackList().AddRow(core::TCellViews{});
+  form.GridChanged();
+}
 
 QString Caption(QWidget* w) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
@@ -170,7 +177,7 @@ TEST(Window, GridHasItsColumnsRowsAndStartsOnRowOne) {
   TStringGrid* grid = form.StringGrid1;
   EXPECT_EQ(grid->geometry(), QRect(10, 48, 960, 300));
   EXPECT_FALSE(grid->font().bold());
-  EXPECT_EQ(grid->model()->rowCount(), 10000);
+  EXPECT_EQ(grid->model()->rowCount(), 0);  // no file, no row
   EXPECT_EQ(grid->model()->columnCount(), 10);
   const char* titles[] = {"Artist", "Title",   "Album", "Year", "Genre",
                           "Track",  "Comment", "ID3",   "Path", "Filename"};
@@ -180,21 +187,29 @@ TEST(Window, GridHasItsColumnsRowsAndStartsOnRowOne) {
     EXPECT_EQ(grid->columnWidth(c), widths[c]) << c;
   }
   EXPECT_EQ(grid->verticalHeader()->width(), 30);
-  EXPECT_EQ(grid->rowHeight(0), 15);
   EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
   EXPECT_TRUE(grid->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
   EXPECT_TRUE(grid->tabKeyNavigation());
   EXPECT_EQ(grid->Row(), 1);
-  EXPECT_EQ(grid->currentIndex().column(), 0);
-  EXPECT_TRUE(grid->model()->flags(grid->model()->index(9999, 9)) & Qt::ItemIsEditable);
 
-  // Row number 10000 fits its 30-pixel column.
-  form.TrackList().SetCell(core::colNumber, 10000, "10000");
-  const QVariant font = grid->model()->headerData(9999, Qt::Vertical, Qt::FontRole);
-  ASSERT_TRUE(font.isValid());
-  EXPECT_LE(QFontMetrics(font.value<QFont>()).horizontalAdvance("10000"), 30 - 2);
-  EXPECT_FALSE(grid->model()->headerData(9998, Qt::Vertical, Qt::FontRole).isValid());
+  // The first rows to come: the grid stands on their first cell.
+  AddRows(form, 3);
+  EXPECT_EQ(grid->model()->rowCount(), 3);
+  EXPECT_EQ(grid->rowHeight(0), 15);
+  EXPECT_EQ(grid->Row(), 1);
+  EXPECT_EQ(grid->currentIndex().column(), 0);
+  EXPECT_TRUE(grid->model()->flags(grid->model()->index(2, 9)) & Qt::ItemIsEditable);
+
+  // Row numbers up to a million fit their 30-pixel column.
+  for (const char* number : {"10000", "100000", "1000000"}) {
+    form.TrackList().SetCell(core::colNumber, 3, number);
+    const QVariant font = grid->model()->headerData(2, Qt::Vertical, Qt::FontRole);
+    ASSERT_TRUE(font.isValid()) << number;
+    EXPECT_LE(QFontMetrics(font.value<QFont>()).horizontalAdvance(number), 30 - 2) << number;
+  }
+  form.TrackList().SetCell(core::colNumber, 2, "2");
+  EXPECT_FALSE(grid->model()->headerData(1, Qt::Vertical, Qt::FontRole).isValid());
 }
 
 TEST(Window, TabOrderRunsFromTheGridThroughTheGroupsToPlay) {
@@ -235,6 +250,7 @@ TEST(Window, ResizingMovesOnlyTheGridsRightEdge) {
 TEST(Window, NavigationShowsTheCurrentRowAndZeroesTheBars) {
   TForm1 form;
   form.show();
+  AddRows(form, 5);
   core::TTrackList& list = form.TrackList();
   list.SetCell(core::colArtist, 2, "\xd0\x97\xd0\xb2\xd0\xb5\xd0\xb7\xd0\xb4\xd0\xb0");  // Звезда
   list.SetCell(core::colTitle, 2, "\xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x8e\xb5");  // 東京 🎵
@@ -264,11 +280,21 @@ TEST(Window, NavigationShowsTheCurrentRowAndZeroesTheBars) {
   QTest::mouseClick(form.StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(form.Label1->text(), "5");
   EXPECT_EQ(form.ProgressBar6->value(), 0);
+
+  // A row number too wide for the File box is drawn smaller, whole; a short one as before.
+  for (const char* number : {"100000", "1000000"}) {
+    form.SetLabel(core::TLabel::RowNumber, number);
+    EXPECT_EQ(form.Label1->text(), number);
+    EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(number), form.Label1->width());
+  }
+  form.SetLabel(core::TLabel::RowNumber, "5");
+  EXPECT_EQ(form.Label1->font(), form.GroupBox1->font());
 }
 
 TEST(Window, EditingACellChangesOnlyThatCellsBytes) {
   TForm1 form;
   form.show();
+  AddRows(form, 2);
   core::TTrackList& list = form.TrackList();
   // Bytes with no exact text form: a tag text that is not well-formed UTF-8, a file name that is
   // not UTF-8.
@@ -329,6 +355,7 @@ TEST(Window, PlayOpensOnlyAnExistingFileAndHelpOpensThePage) {
   form.Button9->click();  // empty grid
   EXPECT_TRUE(files.opened.empty());
 
+  AddRows(form, 2);
   core::TTrackList& list = form.TrackList();
   list.SetCell(core::colPath, 1, dir.path() + "/");
   list.SetCell(core::colFilename, 1, "two.mp3");  // edited to another file in the folder
@@ -376,6 +403,50 @@ TEST(Window, SearchFillsTheGridFromAFolder) {
   EXPECT_EQ(text(1, core::colPath), QString::fromStdString(dir.path() + "/"));
   EXPECT_EQ(text(2, core::colFilename), "two.mp3");
   EXPECT_EQ(text(3, core::colFilename), "");
+}
+
+TEST(Window, TheGridHasARowForEveryFileFoundAndNoMore) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "a").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "empty").c_str(), 0755), 0);
+  for (int i = 1; i <= 10001; ++i) WriteFile(dir / ("a/" + std::to_string(i) + ".mp3"), "");
+  WriteFile(dir / "b.mp3", "");
+  TForm1 form;
+  form.show();
+  TStringGrid* grid = form.StringGrid1;
+  const QAbstractItemModel* model = grid->model();
+  QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+
+  // The rows come in one step, however many.
+  form.Edit1->setText(QString::fromStdString(dir / "a"));
+  form.Button1->click();
+  EXPECT_EQ(form.Label5->text(), "10001 mp3 files");
+  ASSERT_EQ(model->rowCount(), 10001);
+  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_EQ(model->headerData(10000, Qt::Vertical).toString(), "10001");
+  EXPECT_FALSE(model->index(10000, core::colFilename - 1).data().toString().isEmpty());
+  EXPECT_EQ(grid->Row(), 1);
+
+  // Scrolled to the end, the last row is the last file.
+  grid->scrollToBottom();
+  QApplication::processEvents();
+  const int bottom = grid->viewport()->height() - 1;
+  EXPECT_EQ(grid->verticalHeader()->logicalIndexAt(bottom), 10000);
+  grid->setCurrentIndex(grid->model()->index(10000, 0));
+  form.ShowCurrentRow();
+  EXPECT_EQ(form.Label1->text(), "10001");
+
+  // A smaller list: the rows past it go, in one step.
+  form.Edit1->setText(QString::fromStdString(dir / "empty"));
+  form.Button1->click();
+  EXPECT_EQ(model->rowCount(), 0);
+  EXPECT_EQ(removed.count(), 1);
+  EXPECT_EQ(form.Label5->text(), "");
+  form.Edit1->setText(QString::fromStdString(dir.path()));
+  form.Button1->click();
+  EXPECT_EQ(model->rowCount(), 10002);
+  EXPECT_EQ(inserted.count(), 2);
 }
 
 TEST(Window, MessagesAreModalBoxesWithTheirButtons) {

@@ -103,9 +103,14 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
 }
 
 Rows ParseRows(const std::string& text) {
-  Rows rows;
+  TTrackList list;
   cli::TRowFileError error;
-  EXPECT_TRUE(cli::ParseRowFile(text, rows, error)) << error.line << ": " << error.problem;
+  EXPECT_TRUE(cli::ParseRowFile(text, list, error)) << error.line << ": " << error.problem;
+  Rows rows(static_cast<std::size_t>(list.FoundCount()));
+  for (int r = 1; r <= list.FoundCount(); ++r) {
+    const core::TCellViews cells = list.Row(r);
+    std::copy(cells.begin(), cells.end(), rows[static_cast<std::size_t>(r - 1)].begin());
+  }
   return rows;
 }
 
@@ -406,13 +411,35 @@ TEST_F(CliTest, AFolderThatCannotBeMadeEndsCopyWithItsReason) {
                                                 listed[0][core::colTitle] + ".mp3")));
 }
 
-TEST_F(CliTest, ScanListsAtMostTheGridsRows) {
+TEST_F(CliTest, EveryRowOfALargeTreeIsListedAndWritten) {
+  // 10 001 files: scan lists them all, write takes back a row file of as many rows.
+  constexpr int kFiles = 10001;
   ASSERT_EQ(mkdir(Root().c_str(), 0755), 0);
-  for (int i = 0; i <= core::LastRow; ++i) WriteFile(Root() + "/" + std::to_string(i) + ".mp3", "");
+  for (int i = 1; i <= kFiles; ++i)
+    WriteFile(Root() + "/" + std::to_string(i) + ".mp3", ToneAudio());
   const CliResult scan = Run({"scan", Root()});
   EXPECT_EQ(scan.status, 0);
-  EXPECT_EQ(std::count(scan.out.begin(), scan.out.end(), '\n'), 1 + core::LastRow);
-  EXPECT_EQ(scan.err, "10001 mp3 files: only the first 10000 are listed\n");
+  EXPECT_EQ(scan.err, "");
+  const Rows rows = ParseRows(scan.out);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(rows.back()[core::colNumber], "10001");
+
+  // Every row gets a title, as a script would write it.
+  std::string edited = cli::HeaderLine() + "\n";
+  for (TTrackList::TRow row : rows) {
+    row[core::colTitle] = "Title " + row[core::colNumber];
+    for (int c = 0; c < core::ColCount; ++c) edited += (c ? "\t" : "") + row[c];
+    edited += "\n";
+  }
+  WriteFile(RowsFile(), edited);
+  const CliResult write = Run({"write", RowsFile(), "--v1"});
+  EXPECT_EQ(write.status, 0) << write.err;
+  const Rows after = ParseRows(Run({"scan", Root()}).out);
+  ASSERT_EQ(after.size(), rows.size());
+  for (const std::size_t i : {std::size_t{0}, std::size_t{9999}, std::size_t{10000}}) {
+    EXPECT_EQ(after[i][core::colTitle], "Title " + std::to_string(i + 1));
+    EXPECT_EQ(after[i][core::colFilename], rows[i][core::colFilename]);
+  }
 }
 
 TEST_F(CliTest, ProgressReachesATerminalOnly) {

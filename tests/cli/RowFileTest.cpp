@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "cli/Escapes.h"
 
 using cli::Escape;
 using cli::ParseRowFile;
 using cli::TRowFileError;
 using cli::Unescape;
-using Rows = std::vector<core::TTrackList::TRow>;
 
 namespace {
 
@@ -61,7 +63,9 @@ TEST(RowFile, ALineHoldsEveryCellEscapedAndReadsBack) {
   const std::vector<std::string> cells = {
       "7", text,   "",   "A\\B", std::string(1, '\0'), "\xe2\x82\xac",
       "3", "x\ty", "V1", all,    "a\tb\n.mp3"};
-  for (int c = 0; c < core::ColCount; ++c) list.SetCell(c, 1, cells[c]);
+  core::TTrackList::TRow row;
+  std::copy(cells.begin(), cells.end(), row.begin());
+  list.AddRow(row);
 
   std::string line = "kept|";
   cli::AppendRowLine(line, list, 1);
@@ -69,36 +73,35 @@ TEST(RowFile, ALineHoldsEveryCellEscapedAndReadsBack) {
   for (int c = 0; c < core::ColCount; ++c) expected += (c ? "\t" : "") + Escape(cells[c]);
   EXPECT_EQ(line, expected + "\n");
 
-  Rows rows;
+  core::TTrackList read;
   TRowFileError error;
-  ASSERT_TRUE(ParseRowFile(kHeader + "\n" + line.substr(5), rows, error)) << error.problem;
-  ASSERT_EQ(rows.size(), 1u);
-  for (int c = 0; c < core::ColCount; ++c) EXPECT_EQ(rows[0][c], cells[c]) << c;
+  ASSERT_TRUE(ParseRowFile(kHeader + "\n" + line.substr(5), read, error)) << error.problem;
+  ASSERT_EQ(read.FoundCount(), 1);
+  for (int c = 0; c < core::ColCount; ++c) EXPECT_EQ(read.Cell(c, 1), cells[c]) << c;
 }
 
 TEST(RowFile, ReadsCellsAsTheyAre) {
   // Text cells are UTF-8 and stay so, whatever the script; Path and Filename stay bytes.
   const std::string row = Line({"1", "Caf\xC3\xA9 \xE2\x82\xAC\xC2\x81", "\xC5\x91", "", "", "", "",
                                 "a\\tb", "", "/m\xC3\xA9/", "x\\ny\xFF.mp3"});
-  Rows rows;
+  core::TTrackList list;
   TRowFileError error;
-  ASSERT_TRUE(ParseRowFile(kHeader + "\r\n" + row + kRow.substr(0, kRow.size() - 1), rows, error))
+  ASSERT_TRUE(ParseRowFile(kHeader + "\r\n" + row + kRow.substr(0, kRow.size() - 1), list, error))
       << error.problem;
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][core::colArtist], "Caf\xC3\xA9 \xE2\x82\xAC\xC2\x81");
-  EXPECT_EQ(rows[0][core::colTitle], "\xC5\x91");
-  EXPECT_EQ(rows[0][core::colComment], "a\tb");
-  EXPECT_EQ(rows[0][core::colPath], "/m\xC3\xA9/");
-  EXPECT_EQ(rows[0][core::colFilename], "x\ny\xFF.mp3");
-  EXPECT_EQ(rows[1][core::colFilename], "sos.mp3");  // last line without its newline
+  ASSERT_EQ(list.FoundCount(), 2);
+  EXPECT_EQ(list.Cell(core::colArtist, 1), "Caf\xC3\xA9 \xE2\x82\xAC\xC2\x81");
+  EXPECT_EQ(list.Cell(core::colTitle, 1), "\xC5\x91");
+  EXPECT_EQ(list.Cell(core::colComment, 1), "a\tb");
+  EXPECT_EQ(list.Cell(core::colPath, 1), "/m\xC3\xA9/");
+  EXPECT_EQ(list.Cell(core::colFilename, 1), "x\ny\xFF.mp3");
+  EXPECT_EQ(list.Cell(core::colFilename, 2), "sos.mp3");       // last line without its newline
+  EXPECT_EQ(list.RowBackup(core::colFilename, 2), "sos.mp3");  // as a scan would have loaded it
 
-  ASSERT_TRUE(ParseRowFile(kHeader + "\n", rows, error));
-  EXPECT_TRUE(rows.empty());
+  ASSERT_TRUE(ParseRowFile(kHeader + "\n", list, error));
+  EXPECT_EQ(list.FoundCount(), 0);
 }
 
 TEST(RowFile, RefusesMalformedFilesNamingTheLine) {
-  std::string tooMany = kHeader + "\n";
-  for (int r = 0; r <= core::LastRow; ++r) tooMany += kRow;
   const struct {
     std::string file;
     std::size_t line;
@@ -118,14 +121,49 @@ TEST(RowFile, RefusesMalformedFilesNamingTheLine) {
        "the Title cell is not UTF-8"},
       {kHeader + "\n" + Line({"1", "", "", "", "", "", "", "\xED\xA0\x80", "", "", ""}), 2,
        "the Comment cell is not UTF-8"},  // a surrogate
-      {tooMany, 10002, "more than 10000 rows"},
   };
   for (const auto& c : cases) {
-    Rows rows;
+    core::TTrackList list;
     TRowFileError error;
-    EXPECT_FALSE(ParseRowFile(c.file, rows, error)) << c.problem;
+    EXPECT_FALSE(ParseRowFile(c.file, list, error)) << c.problem;
     EXPECT_EQ(error.line, c.line) << c.problem;
     EXPECT_NE(error.problem.find(c.problem), std::string::npos) << error.problem;
-    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(list.FoundCount(), 0);
   }
+}
+
+TEST(RowFile, AnyNumberOfRowsReadInPiecesOfAnySize) {
+  // 12 000 rows, every other line ended by CR LF, and a long cell that spans many pieces.
+  constexpr int kRows = 12000;
+  std::string file = kHeader + "\n";
+  for (int r = 1; r <= kRows; ++r) {
+    std::string line = Line({std::to_string(r), "Artist " + std::to_string(r), "", "", "", "", "",
+                             r == 7 ? std::string(5000, 'c') : "", "", "/m/", "f.mp3"});
+    if (r % 2 == 0) line.insert(line.size() - 1, "\r");
+    file += line;
+  }
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, file.size()}) {
+    SCOPED_TRACE(piece);
+    core::TTrackList list;
+    cli::TRowFileReader reader(list);
+    for (std::size_t at = 0; at < file.size(); at += piece)
+      ASSERT_TRUE(reader.Read(std::string_view(file).substr(at, piece)));
+    ASSERT_TRUE(reader.End());
+    ASSERT_EQ(list.FoundCount(), kRows);
+    for (const int r : {1, 2, 10000, 10001, kRows}) {
+      EXPECT_EQ(list.Cell(core::colNumber, r), std::to_string(r));
+      EXPECT_EQ(list.Cell(core::colArtist, r), "Artist " + std::to_string(r));
+      EXPECT_EQ(list.Cell(core::colFilename, r), "f.mp3");
+    }
+    EXPECT_EQ(list.Cell(core::colComment, 7), std::string(5000, 'c'));
+  }
+
+  // A bad line far down is named by its number, and no row is kept.
+  core::TTrackList list;
+  cli::TRowFileReader reader(list);
+  EXPECT_TRUE(reader.Read(file));
+  EXPECT_FALSE(reader.Read("1\tA\n"));
+  EXPECT_TRUE(reader.Refused());
+  EXPECT_EQ(reader.Error().line, static_cast<std::size_t>(kRows + 2));
+  EXPECT_EQ(list.FoundCount(), 0);
 }

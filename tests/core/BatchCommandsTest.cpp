@@ -356,13 +356,12 @@ TEST(BatchCommands, WithNoRowsUpdateOnlyScansAndRemoveStillAsks) {
   EXPECT_EQ(ui.messages.back().text, "You must enter a pathname !");
 }
 
-TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
+TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOnly) {
   const std::vector<std::string> artists = Column(list_, core::colArtist);
   const std::vector<std::string> titles = Column(list_, core::colTitle);
   const std::vector<std::string> files = Column(list_, core::colFilename);
   const std::vector<std::string> paths = Column(list_, core::colPath);
   const std::vector<std::string> marks = Column(list_, core::colID3);
-  list_.SetCell(core::colArtist, 9, "after the list");
 
   // No box: nothing, not even the bar.
   ui_.progress[core::TProgressBar::Clear] = 77;
@@ -386,7 +385,6 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
   commands_.Clear(Columns({core::colArtist, core::colTitle}));
   EXPECT_EQ(Column(list_, core::colArtist), std::vector<std::string>(8));
   EXPECT_EQ(Column(list_, core::colTitle), std::vector<std::string>(8));
-  EXPECT_EQ(list_.Cell(core::colArtist, 9), "after the list");
   std::vector<int> expected{0};
   expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
   EXPECT_EQ(ui_.Steps(core::TProgressBar::Clear), expected);
@@ -424,42 +422,90 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOfListedRowsOnly) {
   EXPECT_EQ(Column(list_, core::colID3), marks);
   EXPECT_EQ(Column(list_, core::colAlbum), std::vector<std::string>(8, long_text));
   EXPECT_EQ(ui_.progress[core::TProgressBar::Restore], 100);
-  EXPECT_EQ(list_.Cell(core::colArtist, 9), "after the list");
+  EXPECT_EQ(list_.FoundCount(), 8);
 
   commands_.Restore(Columns({core::colTitle}));
   EXPECT_EQ(Column(list_, core::colTitle), titles);
 }
 
-TEST(BatchCommands, RowsBeyondTheGridMoveTheBarsAndNothingElse) {
+TEST(BatchCommands, RowsPastTenThousandAreRowsLikeAnyOther) {
   RecordingUserInterface ui;
   TTrackList list;
   core::TScan scan(list, ui);
   TBatchCommands commands(list, ui, scan);
   TFileInformations entry;
   entry.Path = "/nonexistent-tessaline-folder/";
-  for (int i = 1; i <= core::LastRow + 3; ++i) {
+  for (int i = 1; i <= 12000; ++i) {
     entry.Name = std::to_string(i) + ".mp3";
     scan.FileFound(entry);
   }
-  ASSERT_EQ(list.FoundCount(), 10003);
-  list.SetCell(core::colArtist, core::LastRow, "edited");
+  ASSERT_EQ(list.FoundCount(), 12000);
+  const int edited[] = {10000, 10001, 12000};
+  for (const int r : edited) {
+    list.SetCell(core::colArtist, r, "edited");
+    list.SetCell(core::colFilename, r, "moved.mp3");
+  }
 
   commands.Restore(Columns({core::colArtist}) | core::PathColumns);
-  EXPECT_EQ(list.Cell(core::colArtist, core::LastRow), "");
-  EXPECT_EQ(list.Cell(core::colFilename, core::LastRow), "10000.mp3");
+  for (const int r : edited) {
+    EXPECT_EQ(list.Cell(core::colArtist, r), "") << r;
+    EXPECT_EQ(list.Cell(core::colFilename, r), std::to_string(r) + ".mp3") << r;
+  }
+  // The bar by the same rule over all 12 000 rows: r * 100 / 12000, a half to the even side.
   const std::vector<int> restore = ui.Steps(core::TProgressBar::Restore);
-  ASSERT_EQ(restore.size(), 10004u);
-  EXPECT_EQ(restore[9952], 99);   // 99.49...
-  EXPECT_EQ(restore[9953], 100);  // 99.50...
-  EXPECT_EQ(restore[10003], 100);
+  ASSERT_EQ(restore.size(), 12001u);
+  EXPECT_EQ(restore[60], 0);       // 0.5
+  EXPECT_EQ(restore[61], 1);       // 0.508...
+  EXPECT_EQ(restore[11939], 99);   // 99.49...
+  EXPECT_EQ(restore[11940], 100);  // 99.5
+  EXPECT_EQ(restore[12000], 100);
 
   commands.PasteToAll(Columns({core::colTitle}), "t");
-  EXPECT_EQ(list.Cell(core::colTitle, core::LastRow), "t");
-  EXPECT_EQ(ui.Steps(core::TProgressBar::PasteToAll).size(), 10004u);
+  EXPECT_EQ(list.Cell(core::colTitle, 10001), "t");
+  EXPECT_EQ(list.Cell(core::colTitle, 12000), "t");
+  EXPECT_EQ(ui.Steps(core::TProgressBar::PasteToAll).size(), 12001u);
+  commands.Clear(Columns({core::colTitle}));
+  EXPECT_EQ(list.Cell(core::colTitle, 12000), "");
+  EXPECT_EQ(ui.Steps(core::TProgressBar::Clear).size(), 12001u);
 
   // No file exists: Update's bar never moves, Remove's moves for every row.
   ui.path = "/nonexistent-tessaline-folder";
   commands.Remove({.ID3v1 = true});
-  EXPECT_EQ(ui.Steps(core::TProgressBar::Remove).size(), 10003u);
+  EXPECT_EQ(ui.Steps(core::TProgressBar::Remove).size(), 12000u);
   EXPECT_EQ(ui.Steps(core::TProgressBar::Remove).back(), 100);
+}
+
+TEST(BatchCommands, UpdateWritesAndRestoreBringsBackEveryRowOfALargeList) {
+  // 10 001 files in one folder and 1 999 in another, the tone without a tag.
+  TempDir dir;
+  for (const char* folder : {"/a", "/b"}) ASSERT_EQ(mkdir((dir.path() + folder).c_str(), 0755), 0);
+  for (int i = 1; i <= 12000; ++i)
+    WriteFile(dir / ((i <= 10001 ? "a/" : "b/") + std::to_string(i) + ".mp3"), ToneAudio());
+  RecordingUserInterface ui;
+  TTrackList list;
+  core::TScan scan(list, ui);
+  TBatchCommands commands(list, ui, scan);
+  ui.path = dir.path();
+  scan.Search();
+  ASSERT_EQ(list.FoundCount(), 12000);
+  for (int r = 1; r <= 12000; ++r) list.SetCell(core::colTitle, r, "title " + std::to_string(r));
+
+  commands.Update({.ID3v1 = true});
+  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(list.FoundCount(), 12000);
+  for (const int r : {1, 10000, 10001, 10002, 12000}) {
+    SCOPED_TRACE(r);
+    const std::string title = "title " + std::to_string(r);
+    EXPECT_EQ(HeldBy(list.FileOfRow(r)).v1_title, title);
+    EXPECT_EQ(list.Cell(core::colTitle, r), title);
+  }
+  EXPECT_EQ(ui.Steps(core::TProgressBar::Update).size(), 12000u);
+
+  commands.Clear(Columns({core::colTitle}));
+  commands.Restore(Columns({core::colTitle}));
+  EXPECT_EQ(Column(list, core::colTitle), [] {
+    std::vector<std::string> titles;
+    for (int r = 1; r <= 12000; ++r) titles.push_back("title " + std::to_string(r));
+    return titles;
+  }());
 }

@@ -11,6 +11,7 @@ TEST(CurrentRow, ShowCurrentRowFillsTheLabelsAndZeroesEveryBar) {
   core::TTrackList list;
   for (int bar = 0; bar < core::ProgressBarCount; ++bar)
     ui.progress[static_cast<core::TProgressBar>(bar)] = 40 + bar;
+  for (int r = 1; r <= 7; ++r) list.AddRow(core::TCellViews{});
   list.SetCell(core::colArtist, 7, "Artist 7");
   list.SetCell(core::colTitle, 7, "Title 7");
   list.SetCell(core::colFilename, 7, "seven.mp3");

@@ -95,6 +95,7 @@ TEST(RowWriter, GenreNameToCodeIsExact) {
 class WriteRowTagsTest : public ::testing::Test {
  protected:
   void SetRow(int row, const std::array<std::string, 7>& cells) {
+    while (list_.FoundCount() < row) list_.AddRow(core::TCellViews{});
     for (int c = 0; c < 7; ++c) list_.SetCell(c + 1, row, cells[static_cast<std::size_t>(c)]);
   }
 

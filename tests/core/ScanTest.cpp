@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 
 #include "ScriptedUserInterface.h"
@@ -219,8 +220,9 @@ TEST(Scan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_EQ(list.Cell(core::colFilename, 6), "");
   EXPECT_EQ(ReadFile(dir / "a1.mp3"), before);  // a scan only reads
 
-  // A second scan over a smaller tree empties every row first; the backup keeps older slots.
-  list.SetCell(core::colArtist, 9, "typed in");
+  // A second scan over a smaller tree drops every row first; the backup keeps older slots, as
+  // the scan loaded them.
+  list.SetCell(core::colArtist, 5, "typed in");
   ui.labels[core::TLabel::RowNumber] = "3";
   Scan(scan, ui, dir.path() + "/b");
   EXPECT_EQ(list.FoundCount(), 2);
@@ -228,8 +230,10 @@ TEST(Scan, SearchLoadsEveryEntryFromTheFiles) {
   EXPECT_EQ(list.Cell(core::colFilename, 2), "x.mp3");
   EXPECT_EQ(list.Cell(core::colNumber, 3), "");
   EXPECT_EQ(list.Cell(core::colFilename, 3), "");
-  EXPECT_EQ(list.Cell(core::colArtist, 9), "");
+  EXPECT_EQ(list.Cell(core::colArtist, 5), "");
   EXPECT_EQ(list.RowBackup(core::colFilename, 3), "a3.MP3");
+  EXPECT_EQ(list.RowBackup(core::colFilename, 5), "x.mp3");
+  EXPECT_EQ(list.RowBackup(core::colArtist, 5), "");
   EXPECT_EQ(ui.labels[core::TLabel::RowNumber], "");
   EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "2 mp3 files");
 }
@@ -360,32 +364,32 @@ TEST(Scan, TreeWithoutMp3FilesLeavesTheCountEmpty) {
   EXPECT_EQ(list.Cell(core::colNumber, 1), "");
 }
 
-TEST(Scan, MoreEntriesThanRowsAreCountedButNotLoaded) {
+TEST(Scan, EveryEntryGetsARowPastTenThousand) {
+  // 10 001 files in a/, 1 999 more in b/.
   TempDir dir;
+  ASSERT_EQ(mkdir((dir / "a").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "b").c_str(), 0755), 0);
   char name[32];
-  for (int i = 1; i <= 10001; ++i) {
-    std::snprintf(name, sizeof name, "/%05d.mp3", i);
-    WriteFile(dir.path() + name, "");
+  for (int i = 1; i <= 12000; ++i) {
+    std::snprintf(name, sizeof name, "%s/%05d.mp3", i <= 10001 ? "a" : "b", i);
+    WriteFile(dir / name, "");
   }
   ScriptedUserInterface ui;
   TTrackList list;
   TScan scan(list, ui);
-  Scan(scan, ui, dir.path());
-  EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(list.FoundCount(), 10001);
-  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "10001 mp3 files");
-  EXPECT_EQ(list.Cell(core::colNumber, 10000), "10000");
-  EXPECT_EQ(list.Cell(core::colFilename, 10000), "10000.mp3");
-  EXPECT_EQ(list.RowBackup(core::colFilename, 10000), "10000.mp3");
-  for (int c = 1; c < core::ColCount; ++c) EXPECT_EQ(list.RowBackup(c, 10001), "") << c;
-
-  // Entries past slot 10001 are counted with nowhere to store them.
-  TFileInformations extra;
-  extra.Path = dir.path() + "/";
-  extra.Name = "10002.mp3";
-  scan.FileFound(extra);
-  scan.FileFound(extra);
-  EXPECT_EQ(list.FoundCount(), 10003);
-  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "10003 mp3 files");
-  EXPECT_EQ(list.Cell(core::colFilename, 10000), "10000.mp3");
+  for (const int files : {10001, 12000}) {
+    SCOPED_TRACE(files);
+    Scan(scan, ui, files == 10001 ? dir / "a" : dir.path());
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(list.FoundCount(), files);
+    EXPECT_EQ(ui.labels[core::TLabel::FoundCount], std::to_string(files) + " mp3 files");
+    for (const int r : {1, 10000, 10001, files}) {
+      std::snprintf(name, sizeof name, "%05d.mp3", r);
+      EXPECT_EQ(list.Cell(core::colNumber, r), std::to_string(r));
+      EXPECT_EQ(list.Cell(core::colFilename, r), name);
+      EXPECT_EQ(list.Cell(core::colPath, r), dir / (r <= 10001 ? "a/" : "b/"));
+      EXPECT_EQ(list.RowBackup(core::colFilename, r), name);
+    }
+    EXPECT_EQ(list.Cell(core::colFilename, files + 1), "");
+  }
 }

@@ -86,7 +86,7 @@ class RecordingUserInterface : public ScriptedUserInterface {
 // Column values of rows 1 to FoundCount.
 inline std::vector<std::string> Column(const core::TTrackList& list, int col) {
   std::vector<std::string> cells;
-  for (int r = 1; r <= list.FoundCount(); ++r) cells.push_back(list.Cell(col, r));
+  for (int r = 1; r <= list.FoundCount(); ++r) cells.emplace_back(list.Cell(col, r));
   return cells;
 }
 
