@@ -139,7 +139,8 @@ TEST_F(BatchWindow, UpdateWritesTheEditedCellsAndShowsThemReadBack) {
   EXPECT_EQ(testing_support::AudioOf(ReadFile(Root() + "/2.mp3")), ToneAudio());
 }
 
-TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYes) {
+TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYesAndUndoPutsThemBack) {
+  const auto before = Files();
   form_.CheckBox3->setChecked(true);
   form_.CheckBox4->setChecked(true);
   {
@@ -159,6 +160,14 @@ TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYes) {
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(Text(r, core::colID3), "") << r;
   EXPECT_EQ(ReadFile(Root() + "/1.mp3"), ToneAudio());
   EXPECT_EQ(form_.ProgressBar2->value(), 100);
+  {
+    Answers answers({QMessageBox::Yes, QMessageBox::Ok});
+    form_.Undo1->trigger();
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[1].text, "Undone: Remove of 2 files (2 files taken back).");
+  }
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(Text(1, core::colID3), "V1V2");
 }
 
 TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
