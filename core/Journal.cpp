@@ -155,7 +155,7 @@ bool TJournal::Create(const std::string& folder, std::string_view command,
   fd_ = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC | (reused ? 0 : O_CREAT | O_EXCL), 0600);
   if (fd_ < 0) return Fail("create");
   if (::flock(fd_, LOCK_EX) != 0) return Fail("lock");
-  records_.Begin(pending_, NewId(), command, undoes);
+  records_.Begin(pending_, NewId(), command, undoes, JournalStem(name_));
   return true;
 }
 

@@ -106,6 +106,16 @@ bool ParseItem(TRecordType type, std::string_view payload, TJournalItem& item) {
 
 }  // namespace
 
+std::string JournalStem(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  std::string stem = name.substr(slash == std::string::npos ? 0 : slash + 1);
+  return stem.substr(0, stem.find('.'));
+}
+
+bool OwnJournal(const TJournalContents& journal, const std::string& name) {
+  return journal.id == 0 || journal.self == JournalStem(name);
+}
+
 std::uint64_t Checksum(std::string_view bytes, std::uint64_t seed) {
   return XXH3_64bits_withSeed(bytes.data(), bytes.size(), seed);
 }
@@ -128,6 +138,7 @@ TJournalContents ParseJournal(std::string_view bytes) {
       const auto id = begin.Get<std::uint64_t>();
       journal.command = begin.GetText();
       journal.undoes = begin.GetText();
+      journal.self = begin.GetText();
       if (type != TRecordType::Begin || !begin.End() ||
           checksum != RecordChecksum(type, 0, payload))
         break;
@@ -166,8 +177,8 @@ TJournalContents ReadJournalSummary(int fd) {
   if (!second || journal.command.empty()) return journal;
   // From the record after the begin record, header by header.
   constexpr std::size_t kHeader = 1 + sizeof(std::uint64_t);
-  std::uint64_t at =
-      kMagic2.size() + kHeader + 8 + 8 + journal.command.size() + 8 + journal.undoes.size() + 8;
+  std::uint64_t at = kMagic2.size() + kHeader + 8 + 8 + journal.command.size() + 8 +
+                     journal.undoes.size() + 8 + journal.self.size() + 8;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return journal;
   const auto end = static_cast<std::uint64_t>(st.st_size);
@@ -215,13 +226,14 @@ void TRecordWriter::Record(std::string& out, TRecordType type, PutPayload put) {
 }
 
 void TRecordWriter::Begin(std::string& out, std::uint64_t id, std::string_view command,
-                          std::string_view undoes) {
+                          std::string_view undoes, std::string_view self) {
   id_ = id;
   out.append(kMagic2);
   Record(out, TRecordType::Begin, [&](std::string& o) {
     Put(o, id);
     PutText(o, command);
     PutText(o, undoes);
+    PutText(o, self);
   });
 }
 

@@ -6,8 +6,10 @@
 // payload seeded with the type and with the journal's id, a number drawn for each journal: a
 // record left from another journal in a file reused for this one fails its checksum, and so does
 // a record cut short by a crash. The records:
-//   'B' begin     the journal's id, the command, the journal an undo takes back (else empty);
-//                 its checksum is seeded with its type only
+//   'B' begin     the journal's id, the command, the journal an undo takes back (else empty),
+//                 the journal's own file name without its ending; its checksum is seeded with
+//                 its type only. A file whose begin record names another journal is one left
+//                 half reused by a crash: nothing of it is read.
 //   'E' edit      a file's name and identity before, the region's offset and old bytes, the new
 //                 bytes' length and checksum, a rewrite's temporary file (else empty)
 //   'R' rename    the old name, the new name, the file's device and inode (written before the
@@ -59,6 +61,7 @@ struct TJournalContents {
   std::uint64_t id = 0;
   std::string command;  // "Update", "write", ...; empty for format 1
   std::string undoes;   // an undo's journal: the file name of the journal it takes back
+  std::string self;     // the journal's own file name without its ending, as its begin says
   std::vector<TJournalItem> items;
   std::size_t committed = 0;  // items before this index are carried out (a commit record)
   bool done = false;
@@ -67,7 +70,11 @@ struct TJournalContents {
 
 // Reads a journal's bytes. A record cut short or whose checksum fails ends the reading: the
 // records before it count.
+// The file name `name` without its folder and its ending ("batch-<time>-<process>").
+std::string JournalStem(const std::string& name);
+// Whether `journal`, read from the file `name`, is that file's own (format 1 cannot tell: yes).
 TJournalContents ParseJournal(std::string_view bytes);
+bool OwnJournal(const TJournalContents& journal, const std::string& name);
 
 // Reads only the begin and done records of the journal open as `fd`, stepping over the records
 // between: what a list of batches needs, without reading their old bytes. `items` stays empty.
@@ -77,7 +84,8 @@ TJournalContents ReadJournalSummary(int fd);
 class TRecordWriter {
  public:
   // The format line and the begin record of a new journal.
-  void Begin(std::string& out, std::uint64_t id, std::string_view command, std::string_view undoes);
+  void Begin(std::string& out, std::uint64_t id, std::string_view command, std::string_view undoes,
+             std::string_view self);
   void Edit(std::string& out, const platform::TFileEdit& edit, std::string_view temporary);
   void Rename(std::string& out, std::string_view from, std::string_view to,
               const platform::TFileIdentity& identity);

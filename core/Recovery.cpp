@@ -173,6 +173,12 @@ std::vector<TRecovered> RecoverJournals(const std::string& folder) {
     const TJournalContents journal =
         ReadJournal(name, bytes) ? ParseJournal(bytes) : TJournalContents{};
     bool failed = !journal.known;
+    if (journal.known && !OwnJournal(journal, name)) {
+      // An ended journal a crash caught while it was being reused: nothing of a batch.
+      ::unlink(name.c_str());
+      ::close(fd);
+      continue;
+    }
     if (journal.done) {
       Finish(name, journal);
       ::close(fd);

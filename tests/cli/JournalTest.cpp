@@ -324,4 +324,23 @@ TEST_F(JournalTest, AnUndoWhoseJournalCannotBeWrittenTouchesNothing) {
   EXPECT_EQ(Take(Root()), before_);
 }
 
+TEST_F(JournalTest, TheLastTenBatchesAreKeptAndAJournalCaughtBeingReusedIsDropped) {
+  for (int i = 0; i < 12; ++i) {
+    WriteFile(rows_, Titled(Run({"scan", Root()}).out, "Title " + std::to_string(i)));
+    ASSERT_EQ(Run({"write", rows_, "--v2"}).status, 0);
+  }
+  std::vector<std::string> kept = Journals(Folder());
+  ASSERT_EQ(kept.size(), 10u);
+  for (const std::string& name : kept) EXPECT_TRUE(EndsWith(name, ".done")) << name;
+  // An old journal renamed for reuse, the crash before its first new record: at the next start it
+  // is neither taken back (the files stay) nor kept as a batch.
+  const Snapshot written = Take(Root());
+  std::filesystem::copy_file(Folder() + "/" + kept[0],
+                             Folder() + "/batch-9999999999999999999-1.journal");
+  const CliResult next = Run({"history"});
+  EXPECT_EQ(next.err, "");
+  EXPECT_EQ(Take(Root()), written);
+  EXPECT_EQ(Journals(Folder()), kept);
+}
+
 }  // namespace
