@@ -13,6 +13,9 @@ namespace platform {
 
 namespace {
 
+// The bytes from which an in-place write left to a later flush starts its write-back at once.
+constexpr std::size_t kWriteBackAtOnce = 16 * 1024;
+
 // Whether `file` is still the file the edit was planned on; errno ESTALE when not.
 bool Unchanged(const File& file, const TFileEdit& edit) {
   if (file.IdentityAtOpen() == edit.before) return true;
@@ -68,8 +71,11 @@ bool TEditWrite::RunInPlace(TSync sync) {
     return false;
   }
   if (sync == TSync::Now && !file.Sync()) return false;
-  // Flushed later with the batch's other files; its way to the disk starts now.
-  if (sync == TSync::Later) file.StartWriteBack(edit.offset, edit.replacement.size());
+  // Flushed later with the batch's other files. A large region (a cover moved along) starts its
+  // way to the disk now, while the batch writes on; small ones go together at the flush, which
+  // costs less than one start each.
+  if (sync == TSync::Later && edit.replacement.size() >= kWriteBackAtOnce)
+    file.StartWriteBack(edit.offset, edit.replacement.size());
   return file.Close();
 }
 
