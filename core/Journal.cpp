@@ -131,12 +131,23 @@ bool TJournal::Reuse(const std::string& folder) {
     const std::size_t newer = kept.size() - 1 - i;
     bytes += static_cast<std::uint64_t>(st.st_size);
     if (newer + 1 < kKeptJournals && (newer == 0 || bytes <= kKeptBytes)) continue;
-    if (!reused && st.st_size <= kReusedAtMost && ::rename(kept[i].c_str(), name_.c_str()) == 0)
+    if (!reused && st.st_size <= kReusedAtMost && Take(kept[i]))
       reused = true;
     else
       ::unlink(kept[i].c_str());
   }
   return reused;
+}
+
+bool TJournal::Take(const std::string& old) {
+  // Opened and locked before it gets the new name: a recovery starting meanwhile in another
+  // process passes over a journal that is locked.
+  fd_ = ::open(old.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0 && ::rename(old.c_str(), name_.c_str()) == 0)
+    return true;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  return false;
 }
 
 bool TJournal::Create(const std::string& folder, std::string_view command,
@@ -151,10 +162,11 @@ bool TJournal::Create(const std::string& folder, std::string_view command,
   if (!MakeFolders(folder)) return Fail("create the folder of");
   // A reused journal is written over from its start; what it held past the new records fails
   // their checksums (a new id), so it is never read as theirs.
-  const bool reused = Reuse(folder);
-  fd_ = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC | (reused ? 0 : O_CREAT | O_EXCL), 0600);
-  if (fd_ < 0) return Fail("create");
-  if (::flock(fd_, LOCK_EX) != 0) return Fail("lock");
+  if (!Reuse(folder)) {
+    fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) return Fail("create");
+    if (::flock(fd_, LOCK_EX) != 0) return Fail("lock");
+  }
   records_.Begin(pending_, NewId(), command, undoes, JournalStem(name_));
   return true;
 }

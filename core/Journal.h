@@ -103,8 +103,11 @@ class TJournal {
   // Writes the pending records to the journal and starts their way to the disk, unflushed.
   bool WritePending();
   // Drops the oldest ended journals beyond what is kept. True when one of them, small enough,
-  // was renamed to name_ for Create to write over.
+  // is open and locked as fd_ under the name name_, for Create to write over.
   bool Reuse(const std::string& folder);
+  // Opens and locks the ended journal `old` and renames it to name_; false, fd_ closed, when any
+  // step fails.
+  bool Take(const std::string& old);
 
   std::string name_;
   std::string undoes_;
