@@ -112,10 +112,15 @@ bool TSaveFile::Close() {
   return error_ == 0;
 }
 
-bool TSaveFile::CommitFlushed() {
+bool TSaveFile::CommitFlushed() { return Rename(false); }
+
+bool TSaveFile::CommitFlushedNoReplace() { return Rename(true); }
+
+bool TSaveFile::Rename(bool noReplace) {
   if (file_.IsOpen()) Check(file_.Close());
   if (temp_.empty() && error_ == 0) error_ = EBADF;
-  if (error_ == 0 && Check(RenameFile(temp_, target_))) {
+  if (error_ == 0 &&
+      Check(noReplace ? MoveFileNoReplace(temp_, target_) : RenameFile(temp_, target_))) {
     temp_.clear();
     return true;
   }
