@@ -87,7 +87,12 @@ bool TSaveFile::KeepOwnerOf(const File& source) {
 }
 
 bool TSaveFile::SetPermissions(unsigned mode) {
-  return Ready() && Check(file_.SetPermissions(mode));
+  if (!Ready()) return false;
+  if (file_.SetPermissions(mode)) return true;
+  // The file is the caller's own: a refusal comes from a file system that keeps no permission
+  // bits (FAT and exFAT, through the kernel or FUSE), and the file keeps what that one gives.
+  if (errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM) return true;
+  return Check(false);
 }
 
 bool TSaveFile::SetModificationTime(const struct timespec& time) {

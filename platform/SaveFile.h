@@ -57,7 +57,8 @@ class TSaveFile {
   // The same, but a refusal is an error (EPERM) unless the file has that owner and group anyway:
   // for a file that must not change hands by being replaced.
   bool KeepOwnerOf(const File& source);
-  // Sets the permission bits (07777).
+  // Sets the permission bits (07777). A file system that keeps none (FAT, exFAT) refusing is no
+  // error.
   bool SetPermissions(unsigned mode);
   // Sets the modification time; the access time becomes now.
   bool SetModificationTime(const struct timespec& time);
