@@ -41,9 +41,6 @@ std::string Untitled(std::int32_t row) { return kUntitled + std::to_string(row) 
 
 }  // namespace
 
-EInOutError::EInOutError(int errorCode)
-    : std::runtime_error(platform::IoErrorMessage(errorCode)), ErrorCode(errorCode) {}
-
 std::string TCopyRename::ArtistTitleName(std::string_view artist, std::string_view title,
                                          std::int32_t row) {
   std::string a = PortableNamePart(artist);

@@ -19,7 +19,6 @@
 // progress bar (TProgressBar::CopyRename) moves after each row copied or each file renamed.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,14 +30,6 @@
 #include "core/UserInterface.h"
 
 namespace core {
-
-// The system's reason a folder could not be created ("File access denied", "Invalid filename",
-// "I/O error <n>").
-class EInOutError : public std::runtime_error {
- public:
-  explicit EInOutError(int errorCode);
-  int ErrorCode;
-};
 
 class TCopyRename {
  public:
