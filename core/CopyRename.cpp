@@ -1,7 +1,9 @@
 #include "core/CopyRename.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 
 #include "core/PortableName.h"
@@ -190,6 +192,15 @@ void TCopyRename::Report(const char* command, const std::vector<TPlanRow>& plan,
       failures_.push_back(
           {p.from, std::string("not ") + verb + " to " + p.to + ": " + StateText(p)});
   failures_.insert(failures_.end(), batch.Failures().begin(), batch.Failures().end());
+  // Named in row order, whatever step found them.
+  std::unordered_map<std::string_view, std::size_t> order;
+  for (const TPlanRow& p : plan) order.emplace(p.from, order.size());
+  std::stable_sort(failures_.begin(), failures_.end(),
+                   [&order](const TFileFailure& a, const TFileFailure& b) {
+                     const auto x = order.find(a.file), y = order.find(b.file);
+                     return (x == order.end() ? order.size() : x->second) <
+                            (y == order.end() ? order.size() : y->second);
+                   });
   if (!showFailures_) return;
   const std::string text =
       FailureReport(command, failures_, std::string(" file was not ") + verb + ":",
