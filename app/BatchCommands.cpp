@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "app/PlanDialog.h"
 #include "app/Unit1.h"
 #include "core/BatchCommands.h"
 #include "core/CopyRename.h"
@@ -71,6 +72,13 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::Button8Click() {
-  core::TCopyRename(track_list_, *this)
-      .Run(ComboBox1->currentIndex(), ComboBox2->currentIndex(), PathText());
+  // The grid lists the files as they now are, copies and new names included, as after Update.
+  if (core::TCopyRename(track_list_, *this)
+          .Run(ComboBox1->currentIndex(), ComboBox2->currentIndex(), PathText()))
+    scan_.Search();
+}
+
+bool TForm1::ShowPlan(const std::string& caption, const std::vector<core::TPlanRow>& plan) {
+  ShowLabels();  // the dialog's modal loop repaints the window
+  return ShowPlanDialog(this, caption, plan);
 }

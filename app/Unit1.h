@@ -173,6 +173,7 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void SetPathText(const std::string& text) override;
   void ShellOpen(const std::string& file) override;
   void GridChanged() override;
+  bool ShowPlan(const std::string& caption, const std::vector<core::TPlanRow>& plan) override;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -36,7 +36,7 @@ struct TCommandName {
   TCommandKind kind;
   const char* positionals[2];  // names of the arguments it needs, in order
   bool tagOptions;             // --v1, --v2
-  bool rowsOption;             // --rows FILE
+  bool rowsOption;             // --rows FILE, --dry-run
 };
 
 constexpr std::array<TCommandName, 7> kCommands{{
@@ -92,7 +92,7 @@ std::string UsageOf(TCommandKind kind) {
   for (const char* p : c->positionals)
     if (p) usage += std::string(" ") + p;
   if (c->tagOptions) usage += " [--v1] [--v2]";
-  if (c->rowsOption) usage += " [--rows ROWS.tsv]";
+  if (c->rowsOption) usage += " [--rows ROWS.tsv] [--dry-run]";
   return usage;
 }
 
@@ -142,6 +142,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommand& command, T
       command.v1 = true;
     } else if (entry->tagOptions && arg == "--v2") {
       command.v2 = true;
+    } else if (entry->rowsOption && arg == "--dry-run") {
+      command.dryRun = true;
     } else if (entry->rowsOption && (arg == "--rows" || arg.starts_with("--rows="))) {
       if (arg == "--rows") {
         if (i + 1 == args.size()) return fail("--rows needs a file name");
@@ -211,7 +213,7 @@ Commands:
                                  file is checked before any tag is written.
   strip DIR [--v1] [--v2]        Remove the ID3v1 tag (--v1) and the ID3v2 tag (--v2) from
                                  every *.mp3 under DIR.
-  copy DIR METHOD [--rows ROWS.tsv]
+  copy DIR METHOD [--rows ROWS.tsv] [--dry-run]
                                  Copy every *.mp3 under DIR into DIR, or into a folder per
                                  artist under DIR, with the row's tags written into each copy.
                                  METHOD: artist-title     DIR/Artist - Title.mp3
@@ -220,11 +222,15 @@ Commands:
                                          number           DIR/00001.mp3, DIR/00002.mp3, ...
                                  Files already in DIR itself are not copied by artist-title
                                  and number.
-  rename DIR METHOD [--rows ROWS.tsv]
+  rename DIR METHOD [--rows ROWS.tsv] [--dry-run]
                                  Write each row's tags into its file and rename it in its own
                                  folder. METHOD: artist-title or number.
-                                 A new name that is taken is never overwritten: that file
-                                 keeps its old name.
+                                 Names are made valid on FAT and exFAT disks too: \ / : * ? "
+                                 < > | ; and control characters become _, trailing dots and
+                                 blanks are dropped, device names (CON, NUL, ...) get a _, and
+                                 a name is cut to 255 bytes. A new name that is taken (by a
+                                 file, or by another row, case aside) is never overwritten:
+                                 that file is left as it is and named on standard error.
   undo                           Take back the last batch not yet undone (write, strip, copy,
                                  rename, or the window's Update and Remove), even after a
                                  restart: old tags written back, renames reversed, copies and
@@ -238,12 +244,16 @@ Options:
   --v1, --v2        the tags write and strip work on; without either they change nothing
   --rows ROWS.tsv   copy and rename take their rows from this file (as scan prints it)
                     instead of scanning DIR; rename then does not use DIR
+  --dry-run         copy and rename print their plan and touch nothing: a line per row
+                    with its file, its new name and what would happen (will copy, will
+                    rename, skip: why, clash with row N, clash with an existing file),
+                    separated by tabs and escaped as scan's cells are
   --help            this text
   --version         the program's version
   --                ends the options (for a DIR that begins with "-")
 
-Exit status: 0 done; 1 the folder walk, a folder creation, a file's write or the output
-failed, or undo left a file as it was; 2 bad command line or row file, or nothing to undo
+Exit status: 0 done; 1 the folder walk, a folder creation, a file's write, copy or rename
+or the output failed, or undo left a file as it was; 2 bad command line or row file, or nothing to undo
 (nothing is touched).
 
 Example: export the tags, correct an album's name with sed, write both tags back.

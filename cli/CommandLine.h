@@ -4,8 +4,8 @@
 //   tessaline-cli scan DIR
 //   tessaline-cli write ROWS.tsv [--v1] [--v2]
 //   tessaline-cli strip DIR [--v1] [--v2]
-//   tessaline-cli copy DIR METHOD [--rows ROWS.tsv]
-//   tessaline-cli rename DIR METHOD [--rows ROWS.tsv]
+//   tessaline-cli copy DIR METHOD [--rows ROWS.tsv] [--dry-run]
+//   tessaline-cli rename DIR METHOD [--rows ROWS.tsv] [--dry-run]
 //   tessaline-cli undo | history
 //   tessaline-cli --help | --version
 //
@@ -25,7 +25,8 @@ struct TCommand {
   std::string rowsFile;  // write; copy and rename with --rows (empty without)
   bool v1 = false;       // write, strip
   bool v2 = false;
-  int method = -1;  // copy: a core::TCopyMethod; rename: a core::TRenameMethod
+  int method = -1;      // copy: a core::TCopyMethod; rename: a core::TRenameMethod
+  bool dryRun = false;  // copy, rename: print the plan, touch nothing
 };
 
 // What is wrong with a command line, and the usage of the command it named (or of the program).

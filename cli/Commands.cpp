@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Escapes.h"
 #include "cli/RowFile.h"
 #include "core/BatchCommands.h"
 #include "core/CopyRename.h"
@@ -211,16 +212,35 @@ class TRunner {
       return status;
     }
     const bool copy = command_.kind == TCommandKind::Copy;
-    try {
-      core::TCopyRename(list_, ui_)
-          .Run(copy ? command_.method : core::cmCopyingDisabled,
-               copy ? core::rmNoneChosen : command_.method, ui_.PathText());
-    } catch (const core::EInOutError& error) {
-      ui_.EraseProgress();
-      PrintLine(err_, core::ErrorReportText(error.what()));
-      return ExitFailed;
+    if (command_.dryRun) return PrintPlan(copy);
+    const std::size_t shown = ui_.Messages().size();
+    core::TCopyRename run(list_, ui_);
+    run.ShowFailures(false);
+    run.Run(copy ? command_.method : core::cmCopyingDisabled,
+            copy ? core::rmNoneChosen : command_.method, ui_.PathText());
+    const int status = BatchStatus(shown);
+    for (const core::TFileFailure& f : run.Failures())
+      PrintLine(err_, "tessaline-cli: " + f.file + ": " + f.why);
+    return run.Failures().empty() ? status : ExitFailed;
+  }
+
+  // The plan of the copy or rename, a line per row: old path, new path, state.
+  int PrintPlan(bool copy) {
+    const std::vector<core::TPlanRow> plan =
+        copy
+            ? core::PlanCopy(list_, static_cast<core::TCopyMethod>(command_.method), ui_.PathText())
+            : core::PlanRename(list_, static_cast<core::TRenameMethod>(command_.method));
+    std::string text;
+    for (const core::TPlanRow& p : plan) {
+      text.append(Escape(p.from)).append(1, '\t').append(Escape(p.to)).append(1, '\t');
+      text.append(core::StateText(p)).append(1, '\n');
+      if (text.size() >= kOutputChunk) {
+        std::fwrite(text.data(), 1, text.size(), out_);
+        text.clear();
+      }
     }
-    return ExitDone;
+    std::fwrite(text.data(), 1, text.size(), out_);
+    return Flushed();
   }
 
   const TCommand& command_;

@@ -131,21 +131,10 @@ void TBatchCommands::ReportDropped() {
 }
 
 void TBatchCommands::ReportFailures(const char* command) {
-  // A file both passes failed on is named once, with the first reason.
-  std::vector<TFileFailure> files;
-  for (const TFileFailure& f : failures_)
-    if (std::none_of(files.begin(), files.end(), [&f](const auto& g) { return g.file == f.file; }))
-      files.push_back(f);
-  if (files.empty()) return;
-  constexpr std::size_t kShown = 20;
-  std::string text = std::string(command) + ": " + std::to_string(files.size()) +
-                     (files.size() == 1 ? " file was not written; it is as it was:"
-                                        : " files were not written; they are as they were:");
-  for (std::size_t i = 0; i < files.size() && i < kShown; ++i)
-    text += "\n" + files[i].file + ": " + files[i].why;
-  if (files.size() > kShown)
-    text += "\n... and " + std::to_string(files.size() - kShown) + " more.";
-  ui_.MessageBox(text, AppTitle, TButtons::OK, TIcon::Error);
+  const std::string text = FailureReport(
+      command, failures_,
+      " file was not written; it is as it was:", " files were not written; they are as they were:");
+  if (!text.empty()) ui_.MessageBox(text, AppTitle, TButtons::OK, TIcon::Error);
 }
 
 template <typename TextOf>

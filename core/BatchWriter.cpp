@@ -81,6 +81,23 @@ std::string WhyNotWritten(int err) {
   return std::strerror(err);
 }
 
+std::string FailureReport(const std::string& command, const std::vector<TFileFailure>& failures,
+                          std::string_view one, std::string_view many) {
+  std::vector<const TFileFailure*> files;
+  std::unordered_set<std::string_view> named;
+  for (const TFileFailure& f : failures)
+    if (named.insert(f.file).second) files.push_back(&f);
+  if (files.empty()) return {};
+  constexpr std::size_t kShown = 20;
+  std::string text = command + ": " + std::to_string(files.size());
+  text += files.size() == 1 ? one : many;
+  for (std::size_t i = 0; i < files.size() && i < kShown; ++i)
+    text += "\n" + files[i]->file + ": " + files[i]->why;
+  if (files.size() > kShown)
+    text += "\n... and " + std::to_string(files.size() - kShown) + " more.";
+  return text;
+}
+
 TBatchWriter::TBatchWriter(std::string stateFolder) : folder_(std::move(stateFolder)) {
   // Room for a whole queue: a queued edit never moves, as its write points at it.
   queue_.reserve(kMaxQueued);

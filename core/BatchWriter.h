@@ -43,6 +43,12 @@ struct TFileFailure {
 // The reason a file was not written, for the user, from the errno value `err`.
 std::string WhyNotWritten(int err);
 
+// The text of one message naming `failures`, each file once with its first reason: "<command>: ",
+// the count and `one` or `many` (" file was not copied:"), then a line per file for the first 20,
+// then how many more. Empty when there are none.
+std::string FailureReport(const std::string& command, const std::vector<TFileFailure>& failures,
+                          std::string_view one, std::string_view many);
+
 class TBatchWriter {
  public:
   // Journals go to `stateFolder`.

@@ -1,9 +1,12 @@
 #include "core/CopyRename.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 
+#include "core/PortableName.h"
 #include "platform/File.h"
 #include "platform/ShellCopy.h"
 
@@ -36,43 +39,22 @@ constexpr TQuestion kRenameQuestions[] = {
     {"Rename files as <File#.mp3>", "Start rename files as <File#.mp3>"},
 };
 
+std::string Untitled(std::int32_t row) { return kUntitled + std::to_string(row) + kExtension; }
+
 }  // namespace
-
-EInOutError::EInOutError(int errorCode)
-    : std::runtime_error(platform::IoErrorMessage(errorCode)), ErrorCode(errorCode) {}
-
-std::string TCopyRename::SanitizeFileName(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    switch (c) {
-      case '"':
-      case '*':
-      case '/':
-      case ':':
-      case ';':
-      case '<':
-      case '>':
-      case '\\':
-      case '|':
-        c = '_';
-        break;
-      default:
-        break;
-    }
-  }
-  return result;
-}
 
 std::string TCopyRename::ArtistTitleName(std::string_view artist, std::string_view title,
                                          std::int32_t row) {
-  if (artist.empty() && title.empty()) return kUntitled + std::to_string(row) + kExtension;
-  return SanitizeFileName(artist) + kSeparator + SanitizeFileName(title) + kExtension;
+  std::string a = PortableNamePart(artist);
+  const std::string t = PortableNamePart(title);
+  if (a.empty() && t.empty()) return Untitled(row);
+  return PortableName(a.append(kSeparator).append(t), kExtension);
 }
 
-std::string TCopyRename::TitleName(std::string_view artist, std::string_view title,
-                                   std::int32_t row) {
-  if (artist.empty() && title.empty()) return kUntitled + std::to_string(row) + kExtension;
-  return SanitizeFileName(title) + kExtension;
+std::string TCopyRename::TitleName(std::string_view, std::string_view title, std::int32_t row) {
+  std::string t = PortableNamePart(title);
+  if (t.empty()) return Untitled(row);
+  return PortableName(std::move(t), kExtension);
 }
 
 std::string TCopyRename::NumberName(std::int32_t row) {
@@ -82,15 +64,10 @@ std::string TCopyRename::NumberName(std::int32_t row) {
 }
 
 std::string TCopyRename::ArtistFolder(std::string_view artist) {
-  std::string name = SanitizeFileName(artist);
-  // "." and ".." would name the path folder itself or its parent: a tag must not choose where
-  // outside the path folder files go.
-  if (name.empty() || name == "." || name == "..") name = kNoArtistFolder;
+  // "." and ".." lose their dots: a tag never chooses a folder outside the path folder.
+  std::string name = PortableNamePart(artist);
+  name = name.empty() ? kNoArtistFolder : PortableName(std::move(name), "");
   return platform::PathDelim + name + platform::PathDelim;
-}
-
-bool TCopyRename::ShellCopyFile(const std::string& source, const std::string& folder) {
-  return platform::ShellCopy(source, folder, platform::TSync::Later);
 }
 
 bool TCopyRename::Ask(TCopyMethod method) {
@@ -103,24 +80,39 @@ bool TCopyRename::Ask(TRenameMethod method) {
   return ui_.MessageBox(q.text, q.caption, TButtons::YesNo, TIcon::None) == TAnswer::Yes;
 }
 
-void TCopyRename::Run(int copyIndex, int renameIndex, const std::string& path) {
+bool TCopyRename::Run(int copyIndex, int renameIndex, const std::string& path) {
   ui_.SetProgress(TProgressBar::CopyRename, 0);
-  if (copyIndex < 1 && renameIndex < 1) return;
+  if (copyIndex < 1 && renameIndex < 1) return false;
   if (copyIndex >= cmArtistTitle && copyIndex <= cmFileNumber) {
     const auto method = static_cast<TCopyMethod>(copyIndex);
-    if (Ask(method)) CopyFiles(method, path);
+    if (!Ask(method)) return false;
+    const std::vector<TPlanRow> plan = PlanCopy(list_, method, path);
+    if (!ui_.ShowPlan(kCopyQuestions[method].caption, plan)) return false;
+    Copy(plan);
+    return true;
   }
   // Renaming runs only when copying is expressly disabled.
-  if (copyIndex != cmCopyingDisabled) return;
+  if (copyIndex != cmCopyingDisabled) return false;
   if (renameIndex >= rmArtistTitle && renameIndex <= rmFileNumber) {
     const auto method = static_cast<TRenameMethod>(renameIndex);
-    if (Ask(method)) RenameFiles(method);
+    if (!Ask(method)) return false;
+    const std::vector<TPlanRow> plan = PlanRename(list_, method);
+    if (!ui_.ShowPlan(kRenameQuestions[method].caption, plan)) return false;
+    Rename(plan);
+    return true;
   }
+  return false;
 }
 
 void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
-  // An empty path would make the folder "/": copy nothing rather than into the root.
-  if (path.empty()) return;
+  Copy(PlanCopy(list_, method, path));
+}
+
+void TCopyRename::RenameFiles(TRenameMethod method) { Rename(PlanRename(list_, method)); }
+
+void TCopyRename::Copy(const std::vector<TPlanRow>& plan) {
+  failures_.clear();
+  if (plan.empty()) return;
   // The copies, their tags and names are flushed together at the end: one flush of the
   // destination's file system for the whole batch. The journal keeps what was made, for an undo.
   TBatchWriter batch;
@@ -130,71 +122,34 @@ void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
     return;
   }
   writer_.SetSync(platform::TSync::Later);
-  struct EndAtLast {
-    TBatchWriter& batch;
-    TRowWriter& writer;
-    ~EndAtLast() {
-      writer.SetSync(platform::TSync::Now);
-      batch.End();
-    }
-  } end{batch, writer_};
   const std::int32_t n = list_.FoundCount();
-  switch (method) {
-    case cmArtistTitle:
-    case cmFileNumber: {
-      const std::string folder = path + platform::PathDelim;
-      for (std::int32_t r = 1; r <= n; ++r) {
-        const std::string name =
-            method == cmFileNumber
-                ? NumberName(r)
-                : ArtistTitleName(list_.Cell(colArtist, r), list_.Cell(colTitle, r), r);
-        CopyRow(r, n, folder, name, list_.Cell(colPath, r) == folder, batch);
+  for (const TPlanRow& p : plan) {
+    if (p.state != TPlanState::Copy) continue;
+    const std::string folder = p.to.substr(0, p.to.rfind(platform::PathDelim));
+    if (!platform::DirectoryExists(folder)) {
+      if (!platform::CreateDirectory(folder)) {
+        failures_.push_back(
+            {p.from, "cannot make the folder " + folder + ": " + platform::IoErrorMessage(errno)});
+        continue;
       }
-      break;
+      batch.AddFolder(folder + platform::PathDelim);
     }
-    case cmArtistFolderArtistTitle:
-    case cmArtistFolderTitle:
-      for (std::int32_t r = 1; r <= n; ++r) {
-        const std::string_view artist = list_.Cell(colArtist, r);
-        const std::string_view title = list_.Cell(colTitle, r);
-        const std::string folder = path + ArtistFolder(artist);
-        if (platform::FileExists(list_.FileOfRow(r)) && platform::DirectoryExists(path) &&
-            !platform::DirectoryExists(folder)) {
-          if (!platform::CreateDirectory(folder)) throw EInOutError(errno);
-          batch.AddFolder(folder);
-        }
-        if (!platform::DirectoryExists(path)) continue;
-        const std::string name = method == cmArtistFolderTitle ? TitleName(artist, title, r)
-                                                               : ArtistTitleName(artist, title, r);
-        CopyRow(r, n, folder, name, false, batch);
-      }
-      break;
-    default:
-      break;
+    if (!platform::CopyFileAs(p.from, p.to)) {
+      failures_.push_back({p.from, "not copied to " + p.to + ": " + WhyNotWritten(errno)});
+      continue;
+    }
+    writer_.Write(p.to, p.row);
+    batch.AddCreated(p.to);
+    ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(p.row, n));
   }
+  writer_.SetSync(platform::TSync::Now);
+  batch.End();
+  Report("Copy", plan, batch);
 }
 
-void TCopyRename::CopyRow(std::int32_t r, std::int32_t n, const std::string& folder,
-                          const std::string& name, bool samePath, TBatchWriter& batch) {
-  const std::string source = list_.FileOfRow(r);
-  // The name the copy gets: the source's own. It is the Filename cell unless that cell was
-  // edited to hold a folder part.
-  const std::string copy = folder + platform::ExtractFileName(source);
-  if (!platform::FileExists(source) || !platform::DirectoryExists(folder) ||
-      platform::FileExists(copy) || samePath)
-    return;
-  ShellCopyFile(source, folder);
-  // A failed copy leaves nothing to tag or rename.
-  if (platform::FileExists(copy)) {
-    writer_.Write(copy, r);
-    const std::string named = folder + name;
-    batch.AddCreated(platform::MoveFileNoReplace(copy, named) ? named : copy);
-  }
-  ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
-}
-
-void TCopyRename::RenameFiles(TRenameMethod method) {
-  if (method != rmArtistTitle && method != rmFileNumber) return;
+void TCopyRename::Rename(const std::vector<TPlanRow>& plan) {
+  failures_.clear();
+  if (plan.empty()) return;
   TBatchWriter batch;
   if (!batch.Begin("Rename")) {
     ui_.MessageBox("Rename: " + batch.Error() + ". No file was renamed.", AppTitle, TButtons::OK,
@@ -203,29 +158,54 @@ void TCopyRename::RenameFiles(TRenameMethod method) {
   }
   const std::int32_t n = list_.FoundCount();
   // Each row's tags, the ID3v1 tags of every file first, then the ID3v2 tags, then the names:
-  // journaled as Update's passes are, so that an undo gives back tags and names.
+  // journaled as Update's passes are, so that an undo gives back tags and names. A file the
+  // plan found missing is passed over.
   for (const bool v2 : {false, true}) {
-    for (std::int32_t r = 1; r <= n; ++r) {
-      const std::string source = list_.FileOfRow(r);
-      if (!platform::FileExists(source)) continue;
+    for (const TPlanRow& p : plan) {
+      if (p.to.empty()) continue;
       platform::TFileEdit edit = batch.Recycled();
-      if (v2 ? writer_.PlanID3v2(source, r, edit) : writer_.PlanID3v1(source, r, edit))
+      if (v2 ? writer_.PlanID3v2(p.from, p.row, edit) : writer_.PlanID3v1(p.from, p.row, edit))
         batch.Add(std::move(edit));
     }
     batch.Flush();
   }
-  for (std::int32_t r = 1; r <= n; ++r) {
-    const std::string source = list_.FileOfRow(r);
+  for (const TPlanRow& p : plan) {
+    if (p.to.empty()) continue;
     platform::File file;
-    if (!platform::FileExists(source) || !file.Open(source, platform::File::Mode::Read)) continue;
-    const std::string name = method == rmFileNumber ? NumberName(r)
-                                                    : ArtistTitleName(list_.Cell(colArtist, r),
-                                                                      list_.Cell(colTitle, r), r);
-    const std::string target = std::string(list_.Cell(colPath, r)) + name;
-    if (target != source) batch.AddRename(source, target, file.IdentityAtOpen());
-    ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
+    if (!file.Open(p.from, platform::File::Mode::Read)) {
+      if (p.state == TPlanState::Rename)
+        failures_.push_back({p.from, "not renamed to " + p.to + ": " + WhyNotWritten(errno)});
+      continue;
+    }
+    if (p.state == TPlanState::Rename) batch.AddRename(p.from, p.to, file.IdentityAtOpen());
+    ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(p.row, n));
   }
   batch.End();
+  Report("Rename", plan, batch);
+}
+
+void TCopyRename::Report(const char* command, const std::vector<TPlanRow>& plan,
+                         const TBatchWriter& batch) {
+  const char* verb = command[0] == 'C' ? "copied" : "renamed";
+  for (const TPlanRow& p : plan)
+    if (p.Failed())
+      failures_.push_back(
+          {p.from, std::string("not ") + verb + " to " + p.to + ": " + StateText(p)});
+  failures_.insert(failures_.end(), batch.Failures().begin(), batch.Failures().end());
+  // Named in row order, whatever step found them.
+  std::unordered_map<std::string_view, std::size_t> order;
+  for (const TPlanRow& p : plan) order.emplace(p.from, order.size());
+  std::stable_sort(failures_.begin(), failures_.end(),
+                   [&order](const TFileFailure& a, const TFileFailure& b) {
+                     const auto x = order.find(a.file), y = order.find(b.file);
+                     return (x == order.end() ? order.size() : x->second) <
+                            (y == order.end() ? order.size() : y->second);
+                   });
+  if (!showFailures_) return;
+  const std::string text =
+      FailureReport(command, failures_, std::string(" file was not ") + verb + ":",
+                    std::string(" files were not ") + verb + ":");
+  if (!text.empty()) ui_.MessageBox(text, AppTitle, TButtons::OK, TIcon::Error);
 }
 
 }  // namespace core

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "core/Columns.h"
 
 namespace core {
+
+struct TPlanRow;
 
 // The application's title: the window's caption and that of its error reports.
 inline constexpr char AppTitle[] = "Tessaline v.1.0.";
@@ -71,6 +74,11 @@ class TUserInterface {
   virtual void ShellOpen(const std::string& file) = 0;
   // Cells changed behind the view's back (a scan, a batch command): redraw them when next asked.
   virtual void GridChanged() {}
+  // Shows the plan of a copy or a rename (core/CopyPlan.h) under `caption` before anything is
+  // touched: true to run it (Run), false to drop it (Cancel). Run unless a window asks.
+  virtual bool ShowPlan(const std::string& /*caption*/, const std::vector<TPlanRow>& /*plan*/) {
+    return true;
+  }
   // Whether the user asked the running command to stop. No command asks yet.
   virtual bool StopRequested() { return false; }
 };

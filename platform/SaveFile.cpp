@@ -87,7 +87,12 @@ bool TSaveFile::KeepOwnerOf(const File& source) {
 }
 
 bool TSaveFile::SetPermissions(unsigned mode) {
-  return Ready() && Check(file_.SetPermissions(mode));
+  if (!Ready()) return false;
+  if (file_.SetPermissions(mode)) return true;
+  // The file is the caller's own: a refusal comes from a file system that keeps no permission
+  // bits (FAT and exFAT, through the kernel or FUSE), and the file keeps what that one gives.
+  if (errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM) return true;
+  return Check(false);
 }
 
 bool TSaveFile::SetModificationTime(const struct timespec& time) {
@@ -112,10 +117,15 @@ bool TSaveFile::Close() {
   return error_ == 0;
 }
 
-bool TSaveFile::CommitFlushed() {
+bool TSaveFile::CommitFlushed() { return Rename(false); }
+
+bool TSaveFile::CommitFlushedNoReplace() { return Rename(true); }
+
+bool TSaveFile::Rename(bool noReplace) {
   if (file_.IsOpen()) Check(file_.Close());
   if (temp_.empty() && error_ == 0) error_ = EBADF;
-  if (error_ == 0 && Check(RenameFile(temp_, target_))) {
+  if (error_ == 0 &&
+      Check(noReplace ? MoveFileNoReplace(temp_, target_) : RenameFile(temp_, target_))) {
     temp_.clear();
     return true;
   }

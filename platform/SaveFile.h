@@ -57,7 +57,8 @@ class TSaveFile {
   // The same, but a refusal is an error (EPERM) unless the file has that owner and group anyway:
   // for a file that must not change hands by being replaced.
   bool KeepOwnerOf(const File& source);
-  // Sets the permission bits (07777).
+  // Sets the permission bits (07777). A file system that keeps none (FAT, exFAT) refusing is no
+  // error.
   bool SetPermissions(unsigned mode);
   // Sets the modification time; the access time becomes now.
   bool SetModificationTime(const struct timespec& time);
@@ -73,6 +74,8 @@ class TSaveFile {
   // After Close and a flush of the file system by the caller: renames the temporary file over
   // the target, flushing nothing. True when the target now holds the new content.
   bool CommitFlushed();
+  // The same, but never over a file: false (EEXIST) when the target's name is taken.
+  bool CommitFlushedNoReplace();
 
   // The temporary file's name; empty before Open.
   const std::string& TemporaryName() const { return temp_; }
@@ -82,6 +85,8 @@ class TSaveFile {
   bool Check(bool ok);
   // Whether the steps may go on: no error so far and the file open (else EBADF is recorded).
   bool Ready();
+  // CommitFlushed's rename, over a file or never over one.
+  bool Rename(bool noReplace);
   // Closes and removes the temporary file, keeping errno.
   void Discard();
 

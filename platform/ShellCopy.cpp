@@ -48,3 +48,25 @@ bool ShellCopy(const std::string& source, const std::string& folder, TSync sync)
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool CopyFileAs(const std::string& source, const std::string& target) {
+  File in;
+  if (!in.Open(source, File::Mode::Read)) return false;
+  struct stat from {};
+  if (::fstat(in.Descriptor(), &from) != 0) return false;
+  struct stat to {};
+  if (::lstat(target.c_str(), &to) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  TSaveFile copy(target);
+  copy.Open();
+  copy.CopyFrom(in, 0);
+  copy.SetPermissions(from.st_mode & 07777);
+  copy.SetModificationTime(from.st_mtim);
+  return copy.Close() && copy.CommitFlushedNoReplace();
+}
+
+}  // namespace platform

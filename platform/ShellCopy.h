@@ -26,4 +26,8 @@ std::string ExtractFileName(const std::string& name);
 // (SyncFileSystem), and until then a crash may leave the copy incomplete, never the source.
 bool ShellCopy(const std::string& source, const std::string& folder, TSync sync = TSync::Now);
 
+// Copies the regular file `source` to the name `target` as ShellCopy does with TSync::Later (the
+// caller flushes), but never over a file: false with errno EEXIST when `target` is taken.
+bool CopyFileAs(const std::string& source, const std::string& target);
+
 }  // namespace platform

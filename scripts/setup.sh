@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tessaline needs to build, run and test, when they are missing: with
 # fonts for Chinese, Japanese and Korean and for emoji, beside the Latin, Greek, Cyrillic and
-# Arabic of the default fonts, so the grid shows tags of any script.
+# Arabic of the default fonts, so the grid shows tags of any script; and the FUSE drivers and
+# formatters of exFAT and FAT32, for the tests that copy and rename onto such disks.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth openbox imagemagick xdg-utils
   fonts-noto-cjk fonts-noto-color-emoji
+  exfat-fuse exfatprogs fusefat dosfstools fuse mount
 )
 
 missing=()

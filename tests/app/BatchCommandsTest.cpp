@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -32,7 +33,8 @@ struct Box {
 };
 
 // Answers each message box that opens while it lives with the next button of its script, and
-// records the box.
+// records the box; a plan dialog is answered Run (or Cancel, with `cancelPlans`) and its title
+// and rows recorded.
 class Answers {
  public:
   explicit Answers(std::deque<QMessageBox::StandardButton> script) : script_(std::move(script)) {
@@ -40,10 +42,29 @@ class Answers {
     timer_.start(5);
   }
   std::vector<Box> seen;
+  struct Plan {
+    QString caption;
+    std::vector<QStringList> rows;  // file, new name, state
+  };
+  std::vector<Plan> plans;
+  bool cancelPlans = false;
 
  private:
   void Poll() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->objectName() == "PlanDialog" && !modal->property("answered").toBool()) {
+      modal->setProperty("answered", true);
+      Plan plan{modal->windowTitle(), {}};
+      const QAbstractItemModel* model = modal->findChild<QTableView*>("PlanTable")->model();
+      for (int r = 0; r < model->rowCount(); ++r)
+        plan.rows.push_back({model->index(r, 0).data().toString(),
+                             model->index(r, 1).data().toString(),
+                             model->index(r, 2).data().toString()});
+      plans.push_back(plan);
+      modal->findChild<QPushButton*>(cancelPlans ? "PlanCancel" : "PlanRun")->click();
+      return;
+    }
+    auto* box = qobject_cast<QMessageBox*>(modal);
     if (!box || box->property("answered").toBool()) return;
     box->setProperty("answered", true);
     seen.push_back(
@@ -223,24 +244,40 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   EXPECT_EQ(form_.ProgressBar4->value(), 100);
 }
 
-TEST_F(BatchWindow, RunRenamesAndCopiesByTheChosenItems) {
+TEST_F(BatchWindow, RunRenamesAndCopiesByTheChosenItemsAfterThePlanAndRescans) {
   form_.ComboBox2->setCurrentIndex(2);  // <File#.mp3>
   {
     Answers answers({QMessageBox::Yes});
     form_.Button8->click();  // the copy list still shows "Copy Method": nothing happens
     EXPECT_TRUE(answers.seen.empty());
     form_.ComboBox1->setCurrentIndex(0);  // Copying disabled
+    answers.cancelPlans = true;           // Cancel in the plan: nothing is touched
     form_.Button8->click();
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Rename files as <File#.mp3>",
                    "Start rename files as <File#.mp3>");
+    ASSERT_EQ(answers.plans.size(), 1u);
+    EXPECT_EQ(answers.plans[0].caption, "Rename files as <File#.mp3>");
+    ASSERT_EQ(answers.plans[0].rows.size(), 3u);
+    EXPECT_EQ(answers.plans[0].rows[1],
+              (QStringList{QString::fromStdString(Root() + "/2.mp3"),
+                           QString::fromStdString(Root() + "/00002.mp3"), "will rename"}));
+  }
+  EXPECT_EQ(testing_support::EntriesUnder(Root()),
+            (std::set<std::string>{"1.mp3", "2.mp3", "3.mp3"}));
+  {
+    Answers answers({QMessageBox::Yes});
+    form_.Button8->click();
+    EXPECT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.plans.size(), 1u);
   }
   EXPECT_EQ(testing_support::EntriesUnder(Root()),
             (std::set<std::string>{"00001.mp3", "00002.mp3", "00003.mp3"}));
   EXPECT_EQ(form_.ProgressBar6->value(), 100);
-  EXPECT_EQ(Text(1, core::colFilename), "1.mp3");  // the grid is left as it was
+  // The grid was scanned again: it lists the new names, so a following Update finds its files.
+  EXPECT_EQ(Text(1, core::colFilename), "00001.mp3");
+  EXPECT_EQ(Text(3, core::colFilename), "00003.mp3");
 
-  Search();
   form_.ComboBox1->setCurrentIndex(2);  // <Artist Folder/Artist-Title.mp3>
   {
     Answers answers({QMessageBox::Yes});
@@ -248,31 +285,42 @@ TEST_F(BatchWindow, RunRenamesAndCopiesByTheChosenItems) {
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Copy files as <Artist Folder/Artist-Title.mp3>",
                    "Start copy files as <Artist Folder/Artist-Title.mp3>");
+    ASSERT_EQ(answers.plans.size(), 1u);
+    EXPECT_EQ(answers.plans[0].rows[2][1],
+              QString::fromStdString(Root() + "/NoArtistNameFolder/UntitledFile_3.mp3"));
+    EXPECT_EQ(answers.plans[0].rows[2][2], "will copy");
   }
   EXPECT_TRUE(std::filesystem::exists(Root() + "/Art/Art - a.mp3"));
   EXPECT_TRUE(std::filesystem::exists(Root() + "/Bob/Bob - b.mp3"));
   EXPECT_TRUE(std::filesystem::exists(Root() + "/NoArtistNameFolder/UntitledFile_3.mp3"));
+  EXPECT_EQ(form_.TrackList().FoundCount(), 6);
+  EXPECT_EQ(form_.Label5->text(), "6 mp3 files");
 }
 
-TEST_F(BatchWindow, AFolderThatCannotBeMadeIsReportedAndTheWindowGoesOn) {
-  Type(2, core::colArtist, QString(300, 'x'));
+TEST_F(BatchWindow, WhatCopyAndRenameCouldNotDoIsReportedAndTheRestIsDone) {
+  Type(2, core::colArtist, "1.mp3");    // a file holds the artist folder's name
   form_.ComboBox1->setCurrentIndex(3);  // <Artist Folder/Title.mp3>
   {
     Answers answers({QMessageBox::Yes, QMessageBox::Ok});
     form_.Button8->click();
+    ASSERT_EQ(answers.plans.size(), 1u);
+    EXPECT_EQ(answers.plans[0].rows[1][2], "clash with an existing file");
     ASSERT_EQ(answers.seen.size(), 2u);
-    EXPECT_EQ(answers.seen[1].text, "Invalid filename.");
+    EXPECT_EQ(answers.seen[1].text,
+              QString::fromStdString("Copy: 1 file was not copied:\n" + Root() +
+                                     "/2.mp3: not copied to " + Root() +
+                                     "/1.mp3/b.mp3: clash with an existing file"));
     EXPECT_EQ(answers.seen[1].caption, "Tessaline v.1.0.");
     EXPECT_EQ(answers.seen[1].icon, QMessageBox::Critical);
     EXPECT_EQ(answers.seen[1].buttons, QMessageBox::Ok);
   }
-  // Row 1 was copied before the error; row 3 was not reached.
+  // Rows 1 and 3 were copied all the same.
   EXPECT_EQ(testing_support::EntriesUnder(Root()),
-            (std::set<std::string>{"1.mp3", "2.mp3", "3.mp3", "Art", "Art/a.mp3"}));
-  EXPECT_EQ(form_.ProgressBar6->value(), 33);
+            (std::set<std::string>{"1.mp3", "2.mp3", "3.mp3", "Art", "Art/a.mp3",
+                                   "NoArtistNameFolder", "NoArtistNameFolder/UntitledFile_3.mp3"}));
+  EXPECT_EQ(form_.ProgressBar6->value(), 100);
   EXPECT_TRUE(form_.isVisible());
-  form_.Button1->click();
-  EXPECT_EQ(form_.Label5->text(), "4 mp3 files");
+  EXPECT_EQ(form_.Label5->text(), "5 mp3 files");
 }
 
 TEST_F(BatchWindow, UndoGivesAnUpdateBackByteForByteAfterYesAndRescans) {

@@ -1,10 +1,13 @@
-// window_shot FOLDER IMAGE [ROW [edit-menu]]: opens the main window, searches FOLDER as a user
-// would, moves to row ROW (default 3) and saves what the screen shows to IMAGE (the window alone
-// when the platform cannot grab its screen). Used for screenshots and to measure the window's
-// memory with a large collection loaded. With edit-menu, it first pastes a comment into every
-// row and updates the files' ID3v2 tags (a batch kept in $XDG_STATE_HOME), then opens the Edit
-// menu: its Undo item names that batch.
+// window_shot FOLDER IMAGE [ROW [edit-menu|copy-plan]]: opens the main window, searches FOLDER
+// as a user would, moves to row ROW (default 3) and saves what the screen shows to IMAGE (the
+// window alone when the platform cannot grab its screen). Used for screenshots and to measure the
+// window's memory with a large collection loaded. With edit-menu, it first pastes a comment into
+// every row and updates the files' ID3v2 tags (a batch kept in $XDG_STATE_HOME), then opens the
+// Edit menu: its Undo item names that batch. With copy-plan, it gives the first four rows titles
+// no FAT disk takes (two of them the same), presses Run for a copy by artist and title, answers
+// Yes and shoots the plan dialog, then cancels it: nothing is copied.
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -14,6 +17,45 @@
 #include <cstdio>
 
 #include "app/Unit1.h"
+
+namespace {
+
+int ShootPlan(TForm1& form, const QString& image) {
+  const char* const cells[][2] = {{"AC/DC", "Who Made Who?"},
+                                  {"Bj\xc3\xb6rk", "J\xc3\xb3ga: Live"},
+                                  {"AC/DC", "Who Made Who?"},
+                                  {"", "\"Quoted\" <x>"}};
+  for (int r = 0; r < 4 && r < form.TrackList().FoundCount(); ++r) {
+    form.GridModel().setData(form.GridModel().index(r, core::colArtist - 1),
+                             QString::fromUtf8(cells[r][0]), Qt::EditRole);
+    form.GridModel().setData(form.GridModel().index(r, core::colTitle - 1),
+                             QString::fromUtf8(cells[r][1]), Qt::EditRole);
+  }
+  form.ComboBox1->setCurrentIndex(1);  // <Artist-Title.mp3>
+  bool saved = false;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      box->defaultButton()->click();
+    } else if (modal && modal->objectName() == "PlanDialog" && !modal->property("shot").toBool()) {
+      modal->setProperty("shot", true);
+      QTimer::singleShot(700, [&saved, modal, image] {
+        QPixmap shot;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) shot = screen->grabWindow(0);
+        if (shot.isNull() || QGuiApplication::platformName() == "offscreen") shot = modal->grab();
+        saved = shot.save(image);
+        modal->findChild<QPushButton*>("PlanCancel")->click();
+      });
+    }
+  });
+  answerer.start(50);
+  form.Button8->click();
+  std::printf("%s: plan dialog %s\n", qPrintable(image), saved ? "saved" : "NOT saved");
+  return saved ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -47,6 +89,7 @@ int main(int argc, char* argv[]) {
   }
   form.StringGrid1->setCurrentIndex(form.GridModel().index(row - 1, 1));
   form.ShowCurrentRow();
+  if (args.size() > 4 && args[4] == "copy-plan") return ShootPlan(form, args[2]);
 
   QTimer::singleShot(700, [&] {
     QPixmap shot;

@@ -11,6 +11,7 @@
 #include "BatchFixtures.h"
 #include "CliRun.h"
 #include "TestFiles.h"
+#include "cli/Escapes.h"
 #include "cli/RowFile.h"
 #include "core/BatchCommands.h"
 #include "core/CopyRename.h"
@@ -222,31 +223,39 @@ TEST_F(CliTest, EditedRowsWrittenBackShowInTheNextScan) {
 }
 
 TEST_F(CliTest, StripCopyAndRenameGiveTheCoresFiles) {
-  using CoreRun =
-      std::function<void(TTrackList&, ScriptedUserInterface&, core::TScan&, const std::string&)>;
+  // What the core did not do; the CLI names the same files on standard error.
+  using Failures = std::vector<core::TFileFailure>;
+  using CoreRun = std::function<Failures(TTrackList&, ScriptedUserInterface&, core::TScan&,
+                                         const std::string&)>;
   auto remove = [](core::TTagKinds tags) -> CoreRun {
-    return [tags](TTrackList& list, ScriptedUserInterface& ui, core::TScan& scan,
-                  const std::string&) { core::TBatchCommands(list, ui, scan).Remove(tags); };
+    return
+        [tags](TTrackList& list, ScriptedUserInterface& ui, core::TScan& scan, const std::string&) {
+          core::TBatchCommands(list, ui, scan).Remove(tags);
+          return Failures{};
+        };
   };
   auto run = [](int copy, int rename) -> CoreRun {
     return [copy, rename](TTrackList& list, ScriptedUserInterface& ui, core::TScan&,
                           const std::string& root) {
-      core::TCopyRename(list, ui).Run(copy, rename, root);
+      core::TCopyRename run(list, ui);
+      run.Run(copy, rename, root);
+      return run.Failures();
     };
   };
   const struct {
     std::vector<std::string> args;  // after the folder
     CoreRun core;
+    bool clash;  // the row with the same artist and title clashes
   } cases[] = {
-      {{"strip", "--v1"}, remove({.ID3v1 = true})},
-      {{"strip", "--v2"}, remove({.ID3v2 = true})},
-      {{"strip", "--v1", "--v2"}, remove({.ID3v1 = true, .ID3v2 = true})},
-      {{"copy", "artist-title"}, run(core::cmArtistTitle, core::rmNoneChosen)},
-      {{"copy", "artist-folder"}, run(core::cmArtistFolderArtistTitle, core::rmNoneChosen)},
-      {{"copy", "artist-folder-title"}, run(core::cmArtistFolderTitle, core::rmNoneChosen)},
-      {{"copy", "number"}, run(core::cmFileNumber, core::rmNoneChosen)},
-      {{"rename", "artist-title"}, run(core::cmCopyingDisabled, core::rmArtistTitle)},
-      {{"rename", "number"}, run(core::cmCopyingDisabled, core::rmFileNumber)},
+      {{"strip", "--v1"}, remove({.ID3v1 = true}), false},
+      {{"strip", "--v2"}, remove({.ID3v2 = true}), false},
+      {{"strip", "--v1", "--v2"}, remove({.ID3v1 = true, .ID3v2 = true}), false},
+      {{"copy", "artist-title"}, run(core::cmArtistTitle, core::rmNoneChosen), false},
+      {{"copy", "artist-folder"}, run(core::cmArtistFolderArtistTitle, core::rmNoneChosen), true},
+      {{"copy", "artist-folder-title"}, run(core::cmArtistFolderTitle, core::rmNoneChosen), true},
+      {{"copy", "number"}, run(core::cmFileNumber, core::rmNoneChosen), false},
+      {{"rename", "artist-title"}, run(core::cmCopyingDisabled, core::rmArtistTitle), false},
+      {{"rename", "number"}, run(core::cmCopyingDisabled, core::rmFileNumber), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -263,16 +272,86 @@ TEST_F(CliTest, StripCopyAndRenameGiveTheCoresFiles) {
     TTrackList list;
     core::TScan scan(list, ui);
     scan.Search();
-    c.core(list, ui, scan, byCore.path());
+    const Failures failures = c.core(list, ui, scan, byCore.path());
+    std::string expected;
+    for (const core::TFileFailure& f : failures) {
+      std::string line = "tessaline-cli: " + f.file + ": " + f.why + "\n";
+      for (std::size_t at; (at = line.find(byCore.path())) != std::string::npos;)
+        line.replace(at, byCore.path().size(), byCli.path());
+      expected += line;
+    }
+    EXPECT_EQ(failures.size(), c.clash ? 1u : 0u);
 
     std::vector<std::string> args{c.args[0], byCli.path()};
     args.insert(args.end(), c.args.begin() + 1, c.args.end());
     const CliResult cli = Run(args);
-    EXPECT_EQ(cli.status, 0) << cli.err;
-    EXPECT_EQ(cli.out + cli.err, "");
+    EXPECT_EQ(cli.status, c.clash ? 1 : 0) << cli.err;
+    EXPECT_EQ(cli.out, "");
+    EXPECT_EQ(cli.err, expected);
     const auto after = Snapshot(byCli.path());
     EXPECT_NE(after, before);
     EXPECT_EQ(after, Snapshot(byCore.path()));
+  }
+}
+
+TEST_F(CliTest, DryRunPrintsThePlanTouchesNothingAndTheRunDoesIt) {
+  for (const auto& [command, method] :
+       std::vector<std::pair<std::string, std::string>>{{"copy", "artist-title"},
+                                                        {"copy", "artist-folder"},
+                                                        {"copy", "artist-folder-title"},
+                                                        {"copy", "number"},
+                                                        {"rename", "artist-title"},
+                                                        {"rename", "number"}}) {
+    SCOPED_TRACE(command + " " + method);
+    TempDir tree;
+    MakeTree(tree.path());
+    WriteTrack(tree.path(), {"odd/again.mp3", "Abba", "SOS", "", "", 255, "", 0, "", true, true});
+    // A name taken by an unrelated file, and a row whose new name differs from another's only
+    // in case.
+    WriteFile(tree / "00002.mp3", "unrelated");
+    WriteFile(tree / "Abba - SOS.mp3", "unrelated");
+    WriteTrack(tree.path(), {"odd/case.mp3", "ONLY", "ONE", "", "", 255, "", 0, "", true, true});
+    const auto before = Snapshot(tree.path());
+    const CliResult dry = Run({command, tree.path(), method, "--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.err, "");
+    EXPECT_EQ(Snapshot(tree.path()), before);
+
+    // Each line: old path, new path, state; the clashes are the files the run names.
+    std::vector<std::string> doing, failing;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < dry.out.size(); ++lines) {
+      const std::size_t end = dry.out.find('\n', at);
+      const std::string line = dry.out.substr(at, end - at);
+      at = end + 1;
+      const std::size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+      ASSERT_NE(tab2, std::string::npos) << line;
+      EXPECT_EQ(line.find('\t', tab2 + 1), std::string::npos) << line;
+      const std::string from = cli::Unescape(line.substr(0, tab1)).value_or("?");
+      const std::string to = cli::Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1)).value_or("?");
+      const std::string state = line.substr(tab2 + 1);
+      if (state == "will copy" || state == "will rename")
+        doing.push_back(to);
+      else if (state.starts_with("clash"))
+        failing.push_back("tessaline-cli: " + from + ": not " +
+                          (command == "copy" ? "copied" : "renamed") + " to " + to + ": " + state);
+      else
+        EXPECT_TRUE(state.starts_with("skip: ")) << state;
+    }
+    EXPECT_EQ(lines, ParseRows(Run({"scan", tree.path()}).out).size());
+
+    const CliResult run = Run({command, tree.path(), method});
+    EXPECT_EQ(run.status, failing.empty() ? 0 : 1);
+    std::string named;
+    for (const std::string& f : failing) named += f + "\n";
+    EXPECT_EQ(run.err, named);
+    // Every new name of the plan is there, and nothing else is new.
+    const auto after = Snapshot(tree.path());
+    std::size_t made = 0;
+    for (const auto& [name, bytes] : after)
+      if (!before.count(name) && bytes != "<dir>") ++made;
+    EXPECT_EQ(made, doing.size());
+    for (const std::string& to : doing) EXPECT_TRUE(std::filesystem::exists(to)) << to;
   }
 }
 
@@ -392,23 +471,21 @@ TEST_F(CliTest, AFailedWalkPrintsTheRowsFoundThenItsMessage) {
   chmod((Root() + "/odd").c_str(), 0755);
 }
 
-TEST_F(CliTest, AFolderThatCannotBeMadeEndsCopyWithItsReason) {
+TEST_F(CliTest, ACopyThatCannotBeMadeIsNamedAndTheRestGoesOn) {
   MakeTree(Root(), true);
   std::string rows = Run({"scan", Root()}).out;
-  // A name longer than a folder name may be, on the second row.
-  const Rows listed = ParseRows(rows);
-  ASSERT_GE(listed.size(), 2u);
-  Edit(rows, "\t" + listed[1][core::colArtist] + "\t" + listed[1][core::colTitle] + "\t",
-       "\t" + std::string(300, 'x') + "\t" + listed[1][core::colTitle] + "\t");
+  Edit(rows, "\tOdd\tNames\t", "\tBlocked\tNames\t");
   WriteFile(RowsFile(), rows);
   TempDir target;
+  WriteFile(target / "Blocked", "a file where the artist folder would go");
   const CliResult copy = Run({"copy", target.path(), "artist-folder", "--rows", RowsFile()});
   EXPECT_EQ(copy.status, 1);
-  EXPECT_EQ(copy.err, "Invalid filename.\n");
-  // The row before stays done.
-  EXPECT_TRUE(std::filesystem::exists(target / (listed[0][core::colArtist] + "/" +
-                                                listed[0][core::colArtist] + " - " +
-                                                listed[0][core::colTitle] + ".mp3")));
+  EXPECT_EQ(copy.err, "tessaline-cli: " + Root() + "/odd/a\tb\nc\\d\re\xFF.mp3: not copied to " +
+                          target.path() +
+                          "/Blocked/Blocked - Names.mp3: clash with an existing file\n");
+  // The other rows are done.
+  EXPECT_TRUE(std::filesystem::exists(target / "Abba/Abba - SOS.mp3"));
+  EXPECT_EQ(ReadFile(target / "Blocked"), "a file where the artist folder would go");
 }
 
 TEST_F(CliTest, EveryRowOfALargeTreeIsListedAndWritten) {

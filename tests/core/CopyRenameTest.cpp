@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "BatchFixtures.h"
+#include "core/PortableName.h"
 #include "core/Scan.h"
 
 using core::TAnswer;
@@ -22,37 +23,87 @@ using testing_support::WriteMp3;
 
 using Names = std::set<std::string>;
 
-TEST(CopyRenameNames, SanitizeReplacesTheNineCharactersOnly) {
-  EXPECT_EQ(TCopyRename::SanitizeFileName("a\"b*c/d:e;f<g>h\\i|j"), "a_b_c_d_e_f_g_h_i_j");
-  const std::string kept = "?. -\x01\t\x7f\xe9";
-  EXPECT_EQ(TCopyRename::SanitizeFileName(kept), kept);
-  EXPECT_EQ(TCopyRename::SanitizeFileName(""), "");
+TEST(CopyRenameNames, ThePortableNameRule) {
+  const std::string kTokyo = "\xe6\x9d\xb1\xe4\xba\xac";  // three bytes a character
+  const std::string kNote = "\xf0\x9f\x8e\xb5";           // four bytes
+  struct Case {
+    std::string part, expected;
+  };
+  const Case parts[] = {
+      {"a\\b/c:d*e?f\"g<h>i|j;k", "a_b_c_d_e_f_g_h_i_j_k"},
+      {"tab\there\x01\x1f\x7f end", "tab_here___ end"},
+      {"  Intro.. . ", "  Intro"},
+      {"...", ""},
+      {". .", ""},
+      {"Jo\xc3\xb3ga " + kTokyo + kNote, "Jo\xc3\xb3ga " + kTokyo + kNote},
+      {"", ""},
+  };
+  for (const Case& c : parts) EXPECT_EQ(core::PortableNamePart(c.part), c.expected) << c.part;
+
+  const std::string x251(251, 'x');
+  const Case names[] = {
+      {"CON", "CON_.mp3"},
+      {"con", "con_.mp3"},
+      {"Lpt9", "Lpt9_.mp3"},
+      {"com1.live", "com1_.live.mp3"},
+      {"COM0", "COM0.mp3"},
+      {"CONSOLE", "CONSOLE.mp3"},
+      {"nul - x", "nul - x.mp3"},
+      {x251, x251 + ".mp3"},
+      {x251 + "y", x251 + ".mp3"},
+      // Cut at a character boundary: 248 + 3 bytes fit, the next character would not.
+      {std::string(248, 'x') + kTokyo + kTokyo,
+       std::string(248, 'x') + kTokyo.substr(0, 3) + ".mp3"},
+      {std::string(250, 'x') + kNote, std::string(250, 'x') + ".mp3"},
+  };
+  for (const Case& c : names) {
+    const std::string name = core::PortableName(c.part, ".mp3");
+    EXPECT_EQ(name, c.expected) << c.part;
+    EXPECT_LE(name.size(), core::MaxNameBytes);
+  }
+  // A folder's name has no extension to keep; a cut leaves no trailing dot or blank.
+  EXPECT_EQ(core::PortableName("aux", ""), "aux_");
+  EXPECT_EQ(core::PortableName(std::string(254, 'x') + " y", ""), std::string(254, 'x'));
+  EXPECT_EQ(core::FoldedName("ABC \xc3\x89.MP3"), "abc \xc3\x89.mp3");
 }
 
 TEST(CopyRenameNames, NameForms) {
-  EXPECT_EQ(TCopyRename::ArtistTitleName("A/B", "Part: One", 1), "A_B - Part_ One.mp3");
-  EXPECT_EQ(TCopyRename::ArtistTitleName("", "Intro", 1), " - Intro.mp3");
-  EXPECT_EQ(TCopyRename::ArtistTitleName("Solo", "", 1), "Solo - .mp3");
-  EXPECT_EQ(TCopyRename::ArtistTitleName("", "", 7), "UntitledFile_7.mp3");
-  EXPECT_EQ(TCopyRename::TitleName("Solo", "", 3), ".mp3");
-  EXPECT_EQ(TCopyRename::TitleName("", "", 10000), "UntitledFile_10000.mp3");
-  EXPECT_EQ(TCopyRename::TitleName("", "Intro", 3), "Intro.mp3");
-  // Tag text is UTF-8 and goes into the name as it is; only the nine characters are replaced.
-  EXPECT_EQ(TCopyRename::ArtistTitleName("Beyonc\xc3\xa9",
-                                         "\xe6\x9d\xb1\xe4\xba\xac/\xf0\x9f\x8e\xb5", 1),
-            "Beyonc\xc3\xa9 - \xe6\x9d\xb1\xe4\xba\xac_\xf0\x9f\x8e\xb5.mp3");
+  struct Case {
+    std::string artist, title;
+    std::int32_t row;
+    std::string artistTitle, title_, folder;
+  };
+  const std::string kE = "Beyonc\xc3\xa9";
+  const std::string kTokyo = "\xe6\x9d\xb1\xe4\xba\xac";
+  const Case cases[] = {
+      {"A/B", "Part: One", 1, "A_B - Part_ One.mp3", "Part_ One.mp3", "/A_B/"},
+      {"", "Intro", 1, " - Intro.mp3", "Intro.mp3", "/NoArtistNameFolder/"},
+      {"Solo", "", 3, "Solo - .mp3", "UntitledFile_3.mp3", "/Solo/"},
+      {"", "", 7, "UntitledFile_7.mp3", "UntitledFile_7.mp3", "/NoArtistNameFolder/"},
+      {"", "", 10000, "UntitledFile_10000.mp3", "UntitledFile_10000.mp3", "/NoArtistNameFolder/"},
+      // Made only of dots, or empty after the rule: the row's untitled name.
+      {"...", "...", 4, "UntitledFile_4.mp3", "UntitledFile_4.mp3", "/NoArtistNameFolder/"},
+      {"..", "Who Made Who?", 5, " - Who Made Who_.mp3", "Who Made Who_.mp3",
+       "/NoArtistNameFolder/"},
+      {".", "\"Quoted\" <x>", 6, " - _Quoted_ _x_.mp3", "_Quoted_ _x_.mp3", "/NoArtistNameFolder/"},
+      {"../x", "J\xc3\xb3ga: Live", 2, ".._x - J\xc3\xb3ga_ Live.mp3", "J\xc3\xb3ga_ Live.mp3",
+       "/.._x/"},
+      {"CON", "nul", 8, "CON - nul.mp3", "nul_.mp3", "/CON_/"},
+      {"AC/DC.", "T. ", 9, "AC_DC - T.mp3", "T.mp3", "/AC_DC/"},
+      {kE, kTokyo + "/\xf0\x9f\x8e\xb5", 1, kE + " - " + kTokyo + "_\xf0\x9f\x8e\xb5.mp3",
+       kTokyo + "_\xf0\x9f\x8e\xb5.mp3", "/" + kE + "/"},
+      {std::string(300, 'a'), "t", 1, std::string(251, 'a') + ".mp3", "t.mp3",
+       "/" + std::string(255, 'a') + "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.artist + " / " + c.title);
+    EXPECT_EQ(TCopyRename::ArtistTitleName(c.artist, c.title, c.row), c.artistTitle);
+    EXPECT_EQ(TCopyRename::TitleName(c.artist, c.title, c.row), c.title_);
+    EXPECT_EQ(TCopyRename::ArtistFolder(c.artist), c.folder);
+  }
   EXPECT_EQ(TCopyRename::NumberName(1), "00001.mp3");
-  EXPECT_EQ(TCopyRename::NumberName(12), "00012.mp3");
-  EXPECT_EQ(TCopyRename::NumberName(123), "00123.mp3");
   EXPECT_EQ(TCopyRename::NumberName(1234), "01234.mp3");
   EXPECT_EQ(TCopyRename::NumberName(10000), "10000.mp3");
-  EXPECT_EQ(TCopyRename::ArtistFolder("Solo"), "/Solo/");
-  EXPECT_EQ(TCopyRename::ArtistFolder("../x"), "/.._x/");
-  for (const char* none : {"", ".", ".."}) {
-    SCOPED_TRACE(none);
-    EXPECT_EQ(TCopyRename::ArtistFolder(none), "/NoArtistNameFolder/");
-  }
-  EXPECT_EQ(TCopyRename::ArtistFolder("..."), "/.../");
 }
 
 namespace {
@@ -210,15 +261,20 @@ TEST_F(CopyRenameTest, QuestionsOfEachMethod) {
 
 TEST_F(CopyRenameTest, CopyIntoThePathFolderByArtistAndTitle) {
   run_.Run(core::cmArtistTitle, core::rmArtistTitle, Root());
-  // Row 1 already lies in the path folder; rows 6 and 9 find their new name taken.
-  EXPECT_EQ(EntriesUnder(Root()),
-            Tree({"A_B - Part_ One.mp3", " - Intro.mp3", ". - Dot.mp3", "Same - Song.mp3",
-                  "r06.mp3", "UntitledFile_7.mp3", "Solo - .mp3", "r09.mp3", ".. - DotDot.mp3",
-                  "Beyonc" + kE + " - " + kTokyo + ".mp3", ".._.._escape - a_b_c_d_e.mp3",
-                  "-rf - ctl\x01x?.mp3"}));
-  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename),
-            BarFor({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
-  EXPECT_EQ(ui_.Captions(), std::vector<std::string>{"Copy files as <Artist-Title.mp3>"});
+  // Row 1 already lies in the path folder; rows 6 and 9 clash with rows 5 and 8 and are not
+  // copied, and the message names them.
+  EXPECT_EQ(EntriesUnder(Root()), Tree({"A_B - Part_ One.mp3", " - Intro.mp3", " - Dot.mp3",
+                                        "Same - Song.mp3", "UntitledFile_7.mp3", "Solo - .mp3",
+                                        " - DotDot.mp3", "Beyonc" + kE + " - " + kTokyo + ".mp3",
+                                        ".._.._escape - a_b_c_d_e.mp3", "-rf - ctl_x_.mp3"}));
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), BarFor({2, 3, 4, 5, 7, 8, 10, 11, 12, 13}));
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_EQ(ui_.messages[0].caption, "Copy files as <Artist-Title.mp3>");
+  EXPECT_EQ(ui_.messages[1].text,
+            "Copy: 2 files were not copied:\n" + Root() + "/" + FileOf(6) + ": not copied to " +
+                Root() + "/Same - Song.mp3: clash with row 5\n" + Root() + "/" + FileOf(9) +
+                ": not copied to " + Root() + "/Solo - .mp3: clash with row 8");
+  EXPECT_EQ(ui_.messages[1].icon, core::TIcon::Error);
 
   // Each copy carries its row's cells; the listed files are untouched.
   TID3v1 v1;
@@ -227,20 +283,22 @@ TEST_F(CopyRenameTest, CopyIntoThePathFolderByArtistAndTitle) {
   ASSERT_TRUE(v2.LoadTag(Root() + "/A_B - Part_ One.mp3"));
   EXPECT_EQ(v1.Artist, "A/B");
   EXPECT_EQ(v2.Title, "Part: One");
-  ASSERT_TRUE(v2.LoadTag(Root() + "/r06.mp3"));
-  EXPECT_EQ(v2.Artist, "Same");
   EXPECT_EQ(ReadFile(Root() + "/" + FileOf(2)), original_bytes_);
   ExpectIntact();
 
-  // The same method again: a copy that kept its old name blocks its row; a renamed one does
-  // not, so that row is copied again and keeps its old name this time.
+  // The same method again: every new name is taken, nothing is copied and every row but the
+  // first (which lies in the path folder) is named.
   const Names first = EntriesUnder(Root());
   ui_.steps.clear();
+  ui_.messages.clear();
   run_.Run(core::cmArtistTitle, core::rmArtistTitle, Root());
-  Names second = first;
-  for (int r : {2, 3, 4, 5, 7, 8, 10, 11, 12, 13}) second.insert(FileOf(r).substr(2));
-  EXPECT_EQ(EntriesUnder(Root()), second);
-  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), BarFor({2, 3, 4, 5, 7, 8, 10, 11, 12, 13}));
+  EXPECT_EQ(EntriesUnder(Root()), first);
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), std::vector<int>{0});
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_TRUE(ui_.messages[1].text.starts_with("Copy: 12 files were not copied:\n" + Root() + "/" +
+                                               FileOf(2) + ": not copied to " + Root() +
+                                               "/A_B - Part_ One.mp3: clash with an existing file"))
+      << ui_.messages[1].text;
   ExpectIntact();
 }
 
@@ -261,32 +319,18 @@ TEST_F(CopyRenameTest, CopyIntoThePathFolderByNumber) {
 TEST_F(CopyRenameTest, CopyIntoArtistFolders) {
   run_.Run(core::cmArtistFolderArtistTitle, core::rmNoneChosen, Root());
   const std::string beyonce = "Beyonc" + kE;
-  EXPECT_EQ(EntriesUnder(Root()), Tree({"Top",
-                                        "Top/Top - Level.mp3",
-                                        "A_B",
-                                        "A_B/A_B - Part_ One.mp3",
-                                        "NoArtistNameFolder",
-                                        "NoArtistNameFolder/ - Intro.mp3",
-                                        "NoArtistNameFolder/. - Dot.mp3",
-                                        "NoArtistNameFolder/UntitledFile_7.mp3",
-                                        "NoArtistNameFolder/.. - DotDot.mp3",
-                                        "Same",
-                                        "Same/Same - Song.mp3",
-                                        "Same/r06.mp3",
-                                        "Solo",
-                                        "Solo/Solo - .mp3",
-                                        "Solo/r09.mp3",
-                                        beyonce,
-                                        beyonce + "/" + beyonce + " - " + kTokyo + ".mp3",
-                                        ".._.._escape",
-                                        ".._.._escape/.._.._escape - a_b_c_d_e.mp3",
-                                        "-rf",
-                                        "-rf/-rf - ctl\x01x?.mp3"}));
-  std::vector<int> all(kCount);
-  for (int r = 1; r <= kCount; ++r) all[static_cast<std::size_t>(r - 1)] = r;
-  std::vector<int> expected{0};
-  for (int r : all) expected.push_back(core::ProgressValue(r, kCount));
-  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), expected);
+  EXPECT_EQ(
+      EntriesUnder(Root()),
+      Tree({"Top", "Top/Top - Level.mp3", "A_B", "A_B/A_B - Part_ One.mp3", "NoArtistNameFolder",
+            "NoArtistNameFolder/ - Intro.mp3", "NoArtistNameFolder/ - Dot.mp3",
+            "NoArtistNameFolder/UntitledFile_7.mp3", "NoArtistNameFolder/ - DotDot.mp3", "Same",
+            "Same/Same - Song.mp3", "Solo", "Solo/Solo - .mp3", beyonce,
+            beyonce + "/" + beyonce + " - " + kTokyo + ".mp3", ".._.._escape",
+            ".._.._escape/.._.._escape - a_b_c_d_e.mp3", "-rf", "-rf/-rf - ctl_x_.mp3"}));
+  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename),
+            BarFor({1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 13}));
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_TRUE(ui_.messages[1].text.starts_with("Copy: 2 files were not copied:"));
   ExpectIntact();
 }
 
@@ -304,16 +348,15 @@ TEST_F(CopyRenameTest, CopyIntoArtistFoldersByTitle) {
                                         "NoArtistNameFolder/DotDot.mp3",
                                         "Same",
                                         "Same/Song.mp3",
-                                        "Same/r06.mp3",
                                         "Solo",
-                                        "Solo/.mp3",
-                                        "Solo/r09.mp3",
+                                        "Solo/UntitledFile_8.mp3",
+                                        "Solo/UntitledFile_9.mp3",
                                         beyonce,
                                         beyonce + "/" + kTokyo + ".mp3",
                                         ".._.._escape",
                                         ".._.._escape/a_b_c_d_e.mp3",
                                         "-rf",
-                                        "-rf/ctl\x01x?.mp3"}));
+                                        "-rf/ctl_x_.mp3"}));
   ExpectIntact();
 }
 
@@ -331,34 +374,36 @@ TEST_F(CopyRenameTest, AnEmptyPathCopiesNothing) {
   EXPECT_EQ(EntriesUnder(Root()), original_);
 }
 
-TEST_F(CopyRenameTest, AFolderThatCannotBeCreatedEndsTheCommandWithAnError) {
-  struct Case {
-    const char* what;
-    std::string artist;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"name too long", std::string(300, 'x'), "Invalid filename"},
-      {"a file holds the name", "r01.mp3", "I/O error 17"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const std::string& e : EntriesUnder(Root()))
-      if (!original_.count(e)) std::filesystem::remove_all(Root() + "/" + e);
-    list_.SetCell(core::colArtist, 5, c.artist);
-    ui_.steps.clear();
-    try {
-      run_.Run(core::cmArtistFolderTitle, core::rmNoneChosen, Root());
-      ADD_FAILURE() << "no error";
-    } catch (const core::EInOutError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
-    // Rows 1 to 4 are done, row 5 and later untouched.
-    EXPECT_EQ(EntriesUnder(Root()),
-              Tree({"Top", "Top/Level.mp3", "A_B", "A_B/Part_ One.mp3", "NoArtistNameFolder",
-                    "NoArtistNameFolder/Intro.mp3", "NoArtistNameFolder/Dot.mp3"}));
-    EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), BarFor({1, 2, 3, 4}));
-  }
+TEST_F(CopyRenameTest, AFolderAFileHoldsIsReportedAndTheRestGoesOn) {
+  list_.SetCell(core::colArtist, 5, "r01.mp3");  // a file in the path folder holds that name
+  run_.Run(core::cmArtistFolderTitle, core::rmNoneChosen, Root());
+  // Row 5 alone is not copied; row 6 takes the name it would have clashed with.
+  const std::string beyonce = "Beyonc" + kE;
+  EXPECT_EQ(EntriesUnder(Root()), Tree({"Top",
+                                        "Top/Level.mp3",
+                                        "A_B",
+                                        "A_B/Part_ One.mp3",
+                                        "NoArtistNameFolder",
+                                        "NoArtistNameFolder/Intro.mp3",
+                                        "NoArtistNameFolder/Dot.mp3",
+                                        "NoArtistNameFolder/UntitledFile_7.mp3",
+                                        "NoArtistNameFolder/DotDot.mp3",
+                                        "Same",
+                                        "Same/Song.mp3",
+                                        "Solo",
+                                        "Solo/UntitledFile_8.mp3",
+                                        "Solo/UntitledFile_9.mp3",
+                                        beyonce,
+                                        beyonce + "/" + kTokyo + ".mp3",
+                                        ".._.._escape",
+                                        ".._.._escape/a_b_c_d_e.mp3",
+                                        "-rf",
+                                        "-rf/ctl_x_.mp3"}));
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_EQ(ui_.messages[1].text, "Copy: 1 file was not copied:\n" + Root() + "/" + FileOf(5) +
+                                      ": not copied to " + Root() +
+                                      "/r01.mp3/Song.mp3: clash with an existing file");
+  ExpectIntact();
 }
 
 TEST_F(CopyRenameTest, RenameInPlaceByArtistAndTitle) {
@@ -366,15 +411,21 @@ TEST_F(CopyRenameTest, RenameInPlaceByArtistAndTitle) {
   run_.Run(core::cmCopyingDisabled, core::rmArtistTitle, Root());
   Names renamed;
   for (int r = 1; r <= kCount; ++r) renamed.insert(FileOf(r));
-  // Row 6 and row 9 find their new name taken and keep their old one: no file is lost.
+  // Row 6 and row 9 clash with rows 5 and 8 and keep their old names: no file is lost, and the
+  // message names both.
   renamed.erase(FileOf(6));
   renamed.erase(FileOf(9));
   EXPECT_EQ(EntriesUnder(Root()),
-            Tree({"Top - Level.mp3", "a/A_B - Part_ One.mp3", "a/ - Intro.mp3", "a/. - Dot.mp3",
-                  "a/Same - Song.mp3", "a/UntitledFile_7.mp3", "b/Solo - .mp3", "b/.. - DotDot.mp3",
+            Tree({"Top - Level.mp3", "a/A_B - Part_ One.mp3", "a/ - Intro.mp3", "a/ - Dot.mp3",
+                  "a/Same - Song.mp3", "a/UntitledFile_7.mp3", "b/Solo - .mp3", "b/ - DotDot.mp3",
                   "b/Beyonc" + kE + " - " + kTokyo + ".mp3", "b/.._.._escape - a_b_c_d_e.mp3",
-                  "b/-rf - ctl\x01x?.mp3"},
+                  "b/-rf - ctl_x_.mp3"},
                  renamed));
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_EQ(ui_.messages[1].text,
+            "Rename: 2 files were not renamed:\n" + Root() + "/" + FileOf(6) + ": not renamed to " +
+                Root() + "/a/Same - Song.mp3: clash with row 5\n" + Root() + "/" + FileOf(9) +
+                ": not renamed to " + Root() + "/b/Solo - .mp3: clash with row 8");
   std::vector<int> expected{0};
   for (int r = 1; r <= kCount; ++r) expected.push_back(core::ProgressValue(r, kCount));
   EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename), expected);
@@ -412,25 +463,39 @@ TEST_F(CopyRenameTest, RenameInPlaceByNumber) {
   ExpectIntact();
 }
 
-TEST_F(CopyRenameTest, ACopyNeverReplacesOrRenamesWhatItDidNotMake) {
-  // Row 2's Filename cell edited to reach into a subfolder: its copy takes the file's own name,
-  // which an unrelated file in the path folder holds already.
+TEST_F(CopyRenameTest, ACopyNeverReplacesWhatItDidNotMake) {
+  // Row 2's new name held by an unrelated file, row 3's by a folder, row 4's by the same name in
+  // another case; row 5's Filename cell edited to reach into a subfolder, whose file's own name
+  // an unrelated file in the path folder holds: the copy goes straight to its new name.
+  testing_support::WriteFile(Root() + "/A_B - Part_ One.mp3", "unrelated");
+  ASSERT_EQ(mkdir((Root() + "/ - Intro.mp3").c_str(), 0755), 0);
+  list_.SetCell(core::colArtist, 4, "Same");
+  list_.SetCell(core::colTitle, 4, "SONG");
   ASSERT_EQ(mkdir((Root() + "/a/sub").c_str(), 0755), 0);
-  ASSERT_EQ(rename((Root() + "/a/r02.mp3").c_str(), (Root() + "/a/sub/r02.mp3").c_str()), 0);
-  list_.SetCell(core::colFilename, 2, "sub/r02.mp3");
-  testing_support::WriteFile(Root() + "/r02.mp3", "unrelated");
-  // A folder in the path folder named like row 3's file.
-  ASSERT_EQ(mkdir((Root() + "/r03.mp3").c_str(), 0755), 0);
+  ASSERT_EQ(rename((Root() + "/a/r05.mp3").c_str(), (Root() + "/a/sub/r05.mp3").c_str()), 0);
+  list_.SetCell(core::colFilename, 5, "sub/r05.mp3");
+  testing_support::WriteFile(Root() + "/r05.mp3", "unrelated");
   const Names before = EntriesUnder(Root());
 
+  const std::vector<core::TPlanRow> plan = core::PlanCopy(list_, core::cmArtistTitle, Root());
+  ASSERT_EQ(plan.size(), static_cast<std::size_t>(kCount));
+  std::vector<std::string> states;
+  for (const core::TPlanRow& p : plan) states.push_back(core::StateText(p));
+  EXPECT_EQ(states, (std::vector<std::string>{
+                        "skip: it lies in the destination folder", "clash with an existing file",
+                        "clash with an existing file", "will copy", "clash with row 4",
+                        "clash with row 4", "will copy", "will copy", "clash with row 8",
+                        "will copy", "will copy", "will copy", "will copy"}));
+  EXPECT_EQ(EntriesUnder(Root()), before);  // planning touches nothing
+
   run_.CopyFiles(core::cmArtistTitle, Root());
-  EXPECT_EQ(ReadFile(Root() + "/r02.mp3"), "unrelated");
-  EXPECT_TRUE(std::filesystem::is_directory(Root() + "/r03.mp3"));
+  EXPECT_EQ(ReadFile(Root() + "/A_B - Part_ One.mp3"), "unrelated");
+  EXPECT_EQ(ReadFile(Root() + "/r05.mp3"), "unrelated");
+  EXPECT_TRUE(std::filesystem::is_directory(Root() + "/ - Intro.mp3"));
+  // The run does what the plan said, no more.
   Names added = before;
-  for (int r = 4; r <= kCount; ++r) {
-    const std::string name = TCopyRename::ArtistTitleName(kRows[r].artist, kRows[r].title, r);
-    added.insert(r == 6 || r == 9 ? FileOf(r).substr(2) : name);
-  }
+  for (const core::TPlanRow& p : plan)
+    if (p.state == core::TPlanState::Copy) added.insert(p.to.substr(Root().size() + 1));
   EXPECT_EQ(EntriesUnder(Root()), added);
-  EXPECT_EQ(ui_.Steps(core::TProgressBar::CopyRename).front(), core::ProgressValue(3, kCount));
+  EXPECT_EQ(run_.Failures().size(), 5u);
 }

@@ -219,24 +219,33 @@ TEST_F(Faults, ReadOnlyMountChangesNothingAndACopyIntoItReportsAccessDenied) {
                                       ro + "/sub/a.mp3: Read-only file system\n" + ro +
                                       "/sub/b.mp3: Read-only file system");
   EXPECT_EQ(Column(core::colTitle), (Names{"Title A", "Title B"}));
-  copy_.Run(core::cmCopyingDisabled, core::rmFileNumber, ro);  // rename in place
-  unchanged();
-  copy_.Run(core::cmArtistTitle, core::rmRenameDisabled, ro);  // copy into the path folder
+  // Rename in place, copy into the path folder, copy into artist folders: each asks, does
+  // nothing and names both files with the system's reason.
+  const std::string fa = ro + "/sub/a.mp3", fb = ro + "/sub/b.mp3";
+  copy_.Run(core::cmCopyingDisabled, core::rmFileNumber, ro);
   unchanged();
   ASSERT_EQ(ui_.messages.size(), 4u);
-
-  // A folder that cannot be made ends the command with the error report.
-  try {
-    copy_.Run(core::cmArtistFolderArtistTitle, core::rmRenameDisabled, ro);
-    ADD_FAILURE() << "the artist folder was made on a read-only mount";
-  } catch (const core::EInOutError& e) {
-    core::ReportError(ui_, e);
-  }
+  EXPECT_EQ(ui_.messages[3].text, "Rename: 2 files were not renamed:\n" + fa + ": not renamed to " +
+                                      ro + "/sub/00001.mp3: Read-only file system\n" + fb +
+                                      ": not renamed to " + ro +
+                                      "/sub/00002.mp3: Read-only file system");
+  copy_.Run(core::cmArtistTitle, core::rmRenameDisabled, ro);
   unchanged();
   ASSERT_EQ(ui_.messages.size(), 6u);
-  EXPECT_EQ(ui_.messages[5].text, "File access denied.");
-  EXPECT_EQ(ui_.messages[5].caption, "Tessaline v.1.0.");
-  EXPECT_EQ(ui_.messages[5].icon, core::TIcon::Error);
+  EXPECT_EQ(ui_.messages[5].text, "Copy: 2 files were not copied:\n" + fa + ": not copied to " +
+                                      ro + "/Art - Title A.mp3: Read-only file system\n" + fb +
+                                      ": not copied to " + ro +
+                                      "/Art - Title B.mp3: Read-only file system");
+  // A folder that cannot be made is named for each file, with the folder error's text.
+  copy_.Run(core::cmArtistFolderArtistTitle, core::rmRenameDisabled, ro);
+  unchanged();
+  ASSERT_EQ(ui_.messages.size(), 8u);
+  EXPECT_EQ(ui_.messages[7].text,
+            "Copy: 2 files were not copied:\n" + fa + ": cannot make the folder " + ro +
+                "/Art: File access denied\n" + fb + ": cannot make the folder " + ro +
+                "/Art: File access denied");
+  EXPECT_EQ(ui_.messages[7].caption, "Tessaline v.1.0.");
+  EXPECT_EQ(ui_.messages[7].icon, core::TIcon::Error);
 
   // The program goes on: a scan lists the same files.
   Scan(ro);
@@ -291,7 +300,10 @@ TEST_F(Faults, CopyIntoAFolderThatFillsUpLeavesOnlyWholeFiles) {
   for (int r = 1; r <= count; ++r) list_.SetCell(core::colArtist, r, "Band");
 
   copy_.Run(core::cmArtistTitle, core::rmRenameDisabled, fs);
-  EXPECT_EQ(ui_.messages.size(), 1u);  // the copy question only
+  // The copy question, then the files not copied, each for want of room.
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_TRUE(ui_.messages[1].text.starts_with("Copy: ")) << ui_.messages[1].text;
+  EXPECT_NE(ui_.messages[1].text.find(": No space left on device"), std::string::npos);
   EXPECT_EQ(LeftoversUnder(fs), Names{});
   int copies = 0;
   for (const auto& entry : std::filesystem::directory_iterator(fs)) {
@@ -309,6 +321,7 @@ TEST_F(Faults, CopyIntoAFolderThatFillsUpLeavesOnlyWholeFiles) {
   }
   EXPECT_GE(copies, 1);
   EXPECT_LT(copies, count) << "the folder never filled up";
+  EXPECT_EQ(copy_.Failures().size(), static_cast<std::size_t>(count - copies));
   for (int i = 1; i <= count; ++i)
     EXPECT_EQ(ReadFile(fs + "/in/" + std::to_string(i) + ".mp3"),
               Mp3("T" + std::to_string(i), audio));
@@ -336,15 +349,20 @@ TEST_F(Faults, NamesOfTheLongestLengthAreWrittenCopiedAndRenamed) {
   EXPECT_EQ(AudioOf(ReadFile(file)), ToneAudio());
   EXPECT_EQ(LeftoversUnder(root), Names{});
 
-  // A copy keeps the source's name when the new one would be too long, with the row's tags.
+  // A new name that would be too long is cut to 255 bytes, ".mp3" kept; the copy has the row's
+  // tags.
   list_.SetCell(core::colTitle, 1, std::string(300, 't'));
   copy_.Run(core::cmArtistTitle, core::rmRenameDisabled, root);
-  EXPECT_EQ(TitlesOf(root + "/" + longName).v2, std::string(300, 't'));
-  EXPECT_EQ(AudioOf(ReadFile(root + "/" + longName)), ToneAudio());
+  const std::string copyName =
+      std::string(list_.Cell(core::colArtist, 1)) + " - " +
+      std::string(300, 't').substr(0, 251 - list_.Cell(core::colArtist, 1).size() - 3) + ".mp3";
+  ASSERT_EQ(copyName.size(), 255u);
+  EXPECT_EQ(TitlesOf(root + "/" + copyName).v2, std::string(300, 't'));
+  EXPECT_EQ(AudioOf(ReadFile(root + "/" + copyName)), ToneAudio());
 
   // Renamed in place to its number.
   copy_.Run(core::cmCopyingDisabled, core::rmFileNumber, root);
-  EXPECT_EQ(EntriesUnder(root), (std::set<std::string>{longName, "sub", "sub/00001.mp3"}));
+  EXPECT_EQ(EntriesUnder(root), (std::set<std::string>{copyName, "sub", "sub/00001.mp3"}));
   EXPECT_EQ(AudioOf(ReadFile(root + "/sub/00001.mp3")), ToneAudio());
   EXPECT_EQ(LeftoversUnder(root), Names{});
 }

@@ -78,6 +78,27 @@ TEST(ShellCopy, ReplacesAFileOrLinkOfThatNameButNeverWritesThroughIt) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
+TEST(ShellCopy, CopyFileAsTakesAFreeNameOnlyAndLeavesNothingBehind) {
+  TempDir dir;
+  WriteFile(dir / "one.mp3", "content");
+  ASSERT_TRUE(platform::CopyFileAs(dir / "one.mp3", dir / "Two: new.mp3"));
+  EXPECT_EQ(ReadFile(dir / "Two: new.mp3"), "content");
+  // A file, a link (even a dangling one) or a folder of that name is never replaced.
+  WriteFile(dir / "taken.mp3", "keep");
+  ASSERT_EQ(symlink((dir / "nowhere").c_str(), (dir / "link.mp3").c_str()), 0);
+  ASSERT_EQ(mkdir((dir / "folder.mp3").c_str(), 0755), 0);
+  for (const char* name : {"taken.mp3", "link.mp3", "folder.mp3"}) {
+    SCOPED_TRACE(name);
+    errno = 0;
+    EXPECT_FALSE(platform::CopyFileAs(dir / "one.mp3", dir / name));
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_EQ(ReadFile(dir / "taken.mp3"), "keep");
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+  EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"Two: new.mp3", "folder.mp3",
+                                                            "link.mp3", "one.mp3", "taken.mp3"}));
+}
+
 TEST(ShellCopy, RefusesWhatIsNoFileToFileOrNoFolderToCopyInto) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "dst").c_str(), 0755), 0);
