@@ -139,11 +139,13 @@ void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
     }
   } end{batch, writer_};
   const std::int32_t n = list_.FoundCount();
+  // The row reached: asked before each row, a stop leaves the copies made whole and journaled.
+  std::int32_t r = 1;
   switch (method) {
     case cmArtistTitle:
     case cmFileNumber: {
       const std::string folder = path + platform::PathDelim;
-      for (std::int32_t r = 1; r <= n; ++r) {
+      for (; r <= n && !ui_.StopRequested(); ++r) {
         const std::string name =
             method == cmFileNumber
                 ? NumberName(r)
@@ -154,7 +156,7 @@ void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
     }
     case cmArtistFolderArtistTitle:
     case cmArtistFolderTitle:
-      for (std::int32_t r = 1; r <= n; ++r) {
+      for (; r <= n && !ui_.StopRequested(); ++r) {
         const std::string_view artist = list_.Cell(colArtist, r);
         const std::string_view title = list_.Cell(colTitle, r);
         const std::string folder = path + ArtistFolder(artist);
@@ -172,6 +174,16 @@ void TCopyRename::CopyFiles(TCopyMethod method, const std::string& path) {
     default:
       break;
   }
+  ReportOutcome("Copy", "copied", r, n, batch.Files());
+}
+
+void TCopyRename::ReportOutcome(const char* command, const char* done, std::int32_t r,
+                                std::int32_t n, std::size_t files) {
+  ui_.SetOutcome({.command = command,
+                  .stopped = r <= n,
+                  .done = r - 1,
+                  .total = n,
+                  .counts = {{done, static_cast<std::int64_t>(files)}}});
 }
 
 void TCopyRename::CopyRow(std::int32_t r, std::int32_t n, const std::string& folder,
@@ -191,6 +203,7 @@ void TCopyRename::CopyRow(std::int32_t r, std::int32_t n, const std::string& fol
     batch.AddCreated(platform::MoveFileNoReplace(copy, named) ? named : copy);
   }
   ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
+  ui_.SetCount(r, n);
 }
 
 void TCopyRename::RenameFiles(TRenameMethod method) {
@@ -202,19 +215,25 @@ void TCopyRename::RenameFiles(TRenameMethod method) {
     return;
   }
   const std::int32_t n = list_.FoundCount();
+  // The row reached; asked before each row, a stop ends the batch with what it planned.
+  std::int32_t r = 1;
   // Each row's tags, the ID3v1 tags of every file first, then the ID3v2 tags, then the names:
   // journaled as Update's passes are, so that an undo gives back tags and names.
   for (const bool v2 : {false, true}) {
-    for (std::int32_t r = 1; r <= n; ++r) {
+    for (r = 1; r <= n && !ui_.StopRequested(); ++r) {
       const std::string source = list_.FileOfRow(r);
+      ui_.SetCount(r, n);
       if (!platform::FileExists(source)) continue;
       platform::TFileEdit edit = batch.Recycled();
       if (v2 ? writer_.PlanID3v2(source, r, edit) : writer_.PlanID3v1(source, r, edit))
         batch.Add(std::move(edit));
     }
     batch.Flush();
+    if (r <= n) break;
   }
-  for (std::int32_t r = 1; r <= n; ++r) {
+  // The batch counts each file once by name: the files whose tags it wrote, then the new names.
+  const std::size_t tagged = batch.Files();
+  for (r = r > n ? 1 : r; r <= n && !ui_.StopRequested(); ++r) {
     const std::string source = list_.FileOfRow(r);
     platform::File file;
     if (!platform::FileExists(source) || !file.Open(source, platform::File::Mode::Read)) continue;
@@ -224,8 +243,10 @@ void TCopyRename::RenameFiles(TRenameMethod method) {
     const std::string target = std::string(list_.Cell(colPath, r)) + name;
     if (target != source) batch.AddRename(source, target, file.IdentityAtOpen());
     ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(r, n));
+    ui_.SetCount(r, n);
   }
   batch.End();
+  ReportOutcome("Rename", "renamed", r, n, batch.Files() - tagged);
 }
 
 }  // namespace core

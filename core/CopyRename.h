@@ -15,6 +15,9 @@
 // rows with the same artist and title leave one file renamed and the other as it was. Rows that
 // fail a test (a missing file, no destination folder, a copy already there) are passed over
 // silently, and the progress bar (TProgressBar::CopyRename) does not move for them.
+//
+// A stop the user asks for (StopRequested) is taken before the next row: the files done stay
+// done, whole, and the batch ends as any, so it can be undone.
 
 #include <cstdint>
 #include <stdexcept>
@@ -96,6 +99,9 @@ class TCopyRename {
   // copy would replace a file, or that lies in `folder` already (`samePath`).
   void CopyRow(std::int32_t r, std::int32_t n, const std::string& folder, const std::string& name,
                bool samePath, TBatchWriter& batch);
+  // What `command` did: `files` `done`, and, when row r of n was not reached, where it stopped.
+  void ReportOutcome(const char* command, const char* done, std::int32_t r, std::int32_t n,
+                     std::size_t files);
 
   const TTrackList& list_;
   TUserInterface& ui_;
