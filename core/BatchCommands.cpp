@@ -38,6 +38,8 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
   dropped_.clear();
   stopped_ = false;
   visited_ = 0;
+  // A stop also cuts short the writing of a queue: the files not yet written are left as they are.
+  writer.StopWhen([this] { return ui_.StopRequested(); });
   if (!writer.Begin(command)) {
     ui_.MessageBox(std::string(command) + ": " + writer.Error() + ". No file was written.",
                    AppTitle, TButtons::OK, TIcon::Error);
@@ -45,10 +47,12 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
   }
   // Each pass ends with its files written, so the next pass plans from what they now hold.
   bool going = !tags.ID3v1 || Pass(work, TTag::ID3v1, writer);
+  stopped_ = stopped_ || writer.Dropped() > 0;
   if (going && tags.ID3v2 && !stopped_) going = Pass(work, TTag::ID3v2, writer);
   // A stopped batch ends as any: what it planned is written and journaled, so it can be undone.
   const bool ended = writer.End();
   failures_.insert(failures_.end(), writer.Failures().begin(), writer.Failures().end());
+  stopped_ = stopped_ || writer.Dropped() > 0;
   ReportOutcome(command, writer);
   if (!going) {
     ui_.MessageBox(std::string(command) + " stopped: " + writer.Error() +
@@ -140,13 +144,14 @@ void TBatchCommands::ReportOutcome(const char* command, const TBatchWriter& writ
     if (std::find(failed.begin(), failed.end(), f.file) == failed.end()) failed.push_back(f.file);
   const auto written = static_cast<std::int64_t>(writer.Files());
   const auto failures = static_cast<std::int64_t>(failed.size());
+  const auto dropped = static_cast<std::int64_t>(writer.Dropped());
   ui_.SetOutcome(
       {.command = command,
        .stopped = stopped_,
-       .done = reached_,
+       .done = std::max<std::int64_t>(0, reached_ - dropped),
        .total = total_,
        .counts = {{"written", written},
-                  {"unchanged", std::max<std::int64_t>(0, visited_ - written - failures)},
+                  {"unchanged", std::max<std::int64_t>(0, visited_ - written - failures - dropped)},
                   {"failed", failures}}});
 }
 

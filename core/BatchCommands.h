@@ -11,8 +11,10 @@
 // The choices come in as plain arguments, so a window's check boxes and a command line can drive
 // the same code; questions and progress go through the user interface. Each command moves its own
 // progress bar (TProgressBar) and reports its count and, at its end, what it did (SetCount,
-// SetOutcome). A stop the user asks for (StopRequested) is taken before the next row: a batch
-// then writes what it planned and ends, and Update and Remove leave out their closing Search.
+// SetOutcome). A stop the user asks for (StopRequested) is taken before the next row and
+// between the files a batch writes: the files not written by then are left as they were, the
+// batch ends as any (so what it wrote can be undone), and Update and Remove leave out their
+// closing Search.
 // The commands save and strip tags through tag objects of their own.
 //
 //   core::TBatchCommands commands(list, ui, scan);

@@ -1,5 +1,6 @@
 #include "core/CopyRename.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -214,6 +215,7 @@ void TCopyRename::RenameFiles(TRenameMethod method) {
                    TIcon::Error);
     return;
   }
+  batch.StopWhen([this] { return ui_.StopRequested(); });
   const std::int32_t n = list_.FoundCount();
   // The row reached; asked before each row, a stop ends the batch with what it planned.
   std::int32_t r = 1;
@@ -246,7 +248,9 @@ void TCopyRename::RenameFiles(TRenameMethod method) {
     ui_.SetCount(r, n);
   }
   batch.End();
-  ReportOutcome("Rename", "renamed", r, n, batch.Files() - tagged);
+  // A stop while the queue was written leaves the rows after the files written not reached.
+  ReportOutcome("Rename", "renamed", batch.Dropped() > 0 ? std::min(r, n) : r, n,
+                batch.Files() - tagged);
 }
 
 }  // namespace core

@@ -16,8 +16,9 @@
 // fail a test (a missing file, no destination folder, a copy already there) are passed over
 // silently, and the progress bar (TProgressBar::CopyRename) does not move for them.
 //
-// A stop the user asks for (StopRequested) is taken before the next row: the files done stay
-// done, whole, and the batch ends as any, so it can be undone.
+// A stop the user asks for (StopRequested) is taken before the next row, and between the files
+// a rename's queue writes: the files done stay done, whole, the others as they were, and the
+// batch ends as any, so it can be undone.
 
 #include <cstdint>
 #include <stdexcept>

@@ -236,10 +236,12 @@ TEST_F(BatchTest, AStoppedBatchEndsWithTheFilesBeforeTheStopWholeAndCanBeUndone)
   for (const FileSpec& f : kFiles) before[f.name] = ReadFile(File(f.name));
   for (int r = 1; r <= 8; ++r) list_.SetCell(core::colTitle, r, "New " + std::to_string(r));
   const int grid_changes = ui_.grid_changes;
-  ui_.stop_at = 3;
+  // The stop is asked before each of the 8 rows is planned, then before each file is written:
+  // it comes as the queue is written, after its third file.
+  ui_.stop_after_asks = 8 + 3;
   commands.Update({.ID3v1 = true, .ID3v2 = true});
-  // Rows 1 to 3 got their ID3v1 pass; the ID3v2 pass and the closing scan did not run, so the
-  // rows not reached keep their edits for the next Update.
+  // Rows 1 to 3 got their ID3v1 tags; the other files, the ID3v2 pass and the closing scan were
+  // left out, so the rows not reached keep their edits for the next Update.
   for (const FileSpec& f : kFiles) {
     const int r = RowOf(f.name);
     if (r <= 3) {
@@ -256,7 +258,16 @@ TEST_F(BatchTest, AStoppedBatchEndsWithTheFilesBeforeTheStopWholeAndCanBeUndone)
   const core::TUndoReport undo = core::UndoLast(core::StateFolder());
   EXPECT_EQ(undo.outcome, core::TUndoReport::TOutcome::Undone);
   EXPECT_EQ(undo.undone, 3u);
+  EXPECT_TRUE(undo.left.empty());
   for (const FileSpec& f : kFiles) EXPECT_EQ(ReadFile(File(f.name)), before[f.name]) << f.name;
+
+  // A stop while the rows are planned: no file of the queue is written.
+  ui_.stop_after_asks = -1;
+  ui_.stop = false;
+  ui_.stop_at = 3;
+  commands.Update({.ID3v1 = true});
+  for (const FileSpec& f : kFiles) EXPECT_EQ(ReadFile(File(f.name)), before[f.name]) << f.name;
+  EXPECT_EQ(ui_.outcomes.back(), "Stopped after 0 of 8 files. Update: 0 files written");
 
   // Remove stopped at once writes nothing and leaves the grid as it was.
   ui_.stop = true;
