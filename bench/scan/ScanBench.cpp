@@ -42,6 +42,7 @@ void BM_Search(benchmark::State& state) {
   const QAbstractItemModel* model = form.StringGrid1->model();
   for (auto _ : state) {
     form.Button1->click();
+    form.WaitForCommand();
     const QString last =
         model->index(tree.FileCount() - 1, core::colFilename - 1).data().toString();
     if (last.isEmpty() || form.TrackList().FoundCount() != tree.FileCount())
@@ -65,6 +66,7 @@ void SearchOverFloor(benchmark::State& state, const TaggedTree& tree, bool shown
     benchmark::DoNotOptimize(Floor(tree.Root()));
     const auto t1 = Clock::now();
     form.Button1->click();
+    form.WaitForCommand();
     benchmark::DoNotOptimize(model->index(tree.FileCount() - 1, core::colFilename - 1).data());
     if (shown) {
       QApplication::processEvents();

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "BatchFixtures.h"
+#include "WindowDriver.h"
 #include "app/Unit1.h"
 #include "core/Journal.h"
 #include "core/Undo.h"
@@ -77,7 +78,7 @@ class BatchWindow : public ::testing::Test {
   std::string Root() const { return dir_ / "music"; }
   void Search() {
     form_.Edit1->setText(QString::fromStdString(Root()));
-    form_.Button1->click();
+    testing_support::Click(form_, form_.Button1);
     ASSERT_EQ(form_.TrackList().FoundCount(), 3);
   }
   QString Text(int row, int col) {
@@ -109,7 +110,7 @@ class BatchWindow : public ::testing::Test {
     form_.CheckBox1->setChecked(true);
     form_.CheckBox2->setChecked(true);
     Answers answers({});
-    form_.Button3->click();
+    testing_support::Click(form_, form_.Button3);
     ASSERT_TRUE(answers.seen.empty());
     ASSERT_EQ(Text(1, core::colTitle), "New title");
   }
@@ -127,7 +128,7 @@ TEST_F(BatchWindow, UpdateWritesTheEditedCellsAndShowsThemReadBack) {
   Type(3, core::colArtist, "Nobody");
   form_.CheckBox1->setChecked(true);
   Answers answers({});
-  form_.Button3->click();
+  testing_support::Click(form_, form_.Button3);
   EXPECT_TRUE(answers.seen.empty());
   EXPECT_EQ(Text(2, core::colTitle), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
   EXPECT_EQ(Text(3, core::colArtist), "Nobody");
@@ -144,7 +145,7 @@ TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYes) {
   form_.CheckBox4->setChecked(true);
   {
     Answers answers({QMessageBox::No});
-    form_.Button4->click();
+    testing_support::Click(form_, form_.Button4);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Remove ID3 TAG?",
                    "Are you sure to remove ID3 TAG from mp3 files?");
@@ -153,7 +154,7 @@ TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYes) {
   EXPECT_EQ(form_.ProgressBar2->value(), 0);
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button4->click();
+    testing_support::Click(form_, form_.Button4);
     EXPECT_EQ(answers.seen.size(), 1u);
   }
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(Text(r, core::colID3), "") << r;
@@ -166,7 +167,7 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   form_.CheckBox11->setChecked(true);  // Clear: Comment
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button5->click();
+    testing_support::Click(form_, form_.Button5);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?");
   }
@@ -182,7 +183,7 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   form_.Edit2->setText(QString::fromUtf8(pasted));
   {
     Answers answers({});
-    form_.Button7->click();
+    testing_support::Click(form_, form_.Button7);
     EXPECT_TRUE(answers.seen.empty());
   }
   EXPECT_EQ(form_.TrackList().Cell(core::colAlbum, 3), pasted);
@@ -195,7 +196,7 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   form_.CheckBox19->setChecked(true);  // Restore: Paths
   {
     Answers answers({QMessageBox::No});
-    form_.Button6->click();
+    testing_support::Click(form_, form_.Button6);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Restore ID3 TAG Data?",
                    "Are you sure to restore ID3 TAG Data?");
@@ -204,7 +205,7 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   EXPECT_EQ(form_.ProgressBar4->value(), 0);
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button6->click();
+    testing_support::Click(form_, form_.Button6);
   }
   EXPECT_EQ(Text(1, core::colArtist), "Art");
   EXPECT_EQ(Text(2, core::colArtist), "Bob");
@@ -218,10 +219,11 @@ TEST_F(BatchWindow, RunRenamesAndCopiesByTheChosenItems) {
   form_.ComboBox2->setCurrentIndex(2);  // <File#.mp3>
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button8->click();  // the copy list still shows "Copy Method": nothing happens
+    testing_support::Click(
+        form_, form_.Button8);  // the copy list still shows "Copy Method": nothing happens
     EXPECT_TRUE(answers.seen.empty());
     form_.ComboBox1->setCurrentIndex(0);  // Copying disabled
-    form_.Button8->click();
+    testing_support::Click(form_, form_.Button8);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Rename files as <File#.mp3>",
                    "Start rename files as <File#.mp3>");
@@ -235,7 +237,7 @@ TEST_F(BatchWindow, RunRenamesAndCopiesByTheChosenItems) {
   form_.ComboBox1->setCurrentIndex(2);  // <Artist Folder/Artist-Title.mp3>
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button8->click();
+    testing_support::Click(form_, form_.Button8);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Copy files as <Artist Folder/Artist-Title.mp3>",
                    "Start copy files as <Artist Folder/Artist-Title.mp3>");
@@ -250,7 +252,7 @@ TEST_F(BatchWindow, AFolderThatCannotBeMadeIsReportedAndTheWindowGoesOn) {
   form_.ComboBox1->setCurrentIndex(3);  // <Artist Folder/Title.mp3>
   {
     Answers answers({QMessageBox::Yes, QMessageBox::Ok});
-    form_.Button8->click();
+    testing_support::Click(form_, form_.Button8);
     ASSERT_EQ(answers.seen.size(), 2u);
     EXPECT_EQ(answers.seen[1].text, "Invalid filename.");
     EXPECT_EQ(answers.seen[1].caption, "Tessaline v.1.0.");
@@ -262,7 +264,7 @@ TEST_F(BatchWindow, AFolderThatCannotBeMadeIsReportedAndTheWindowGoesOn) {
             (std::set<std::string>{"1.mp3", "2.mp3", "3.mp3", "Art", "Art/a.mp3"}));
   EXPECT_EQ(form_.ProgressBar6->value(), 33);
   EXPECT_TRUE(form_.isVisible());
-  form_.Button1->click();
+  testing_support::Click(form_, form_.Button1);
   EXPECT_EQ(form_.Label5->text(), "4 mp3 files");
 }
 
@@ -277,7 +279,7 @@ TEST_F(BatchWindow, UndoGivesAnUpdateBackByteForByteAfterYesAndRescans) {
   ASSERT_TRUE(form_.Undo1->isEnabled());
   {
     Answers answers({QMessageBox::No});
-    form_.Undo1->trigger();
+    testing_support::Trigger(form_, form_.Undo1);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Undo",
                    "Undo Update of 3 files? The files get back the tags and names they had "
@@ -287,7 +289,7 @@ TEST_F(BatchWindow, UndoGivesAnUpdateBackByteForByteAfterYesAndRescans) {
   EXPECT_TRUE(form_.Undo1->isEnabled());
   {
     Answers answers({QMessageBox::Yes, QMessageBox::Ok});
-    form_.Undo1->trigger();
+    testing_support::Trigger(form_, form_.Undo1);
     ASSERT_EQ(answers.seen.size(), 2u);
     EXPECT_EQ(answers.seen[1].text, "Undone: Update of 3 files (3 files taken back).");
     EXPECT_EQ(answers.seen[1].caption, "Tessaline v.1.0.");
@@ -307,21 +309,21 @@ TEST_F(BatchWindow, UndoGivesAnUpdateBackByteForByteAfterYesAndRescans) {
 TEST_F(BatchWindow, UndoLeavesFilesChangedSinceAndWarnsNamingTheFirstTwenty) {
   for (int i = 4; i <= 25; ++i)
     WriteMp3(Root() + "/" + std::to_string(i) + ".mp3", "Art", "t" + std::to_string(i));
-  form_.Button1->click();
+  testing_support::Click(form_, form_.Button1);
   ASSERT_EQ(form_.TrackList().FoundCount(), 25);
   const auto before = Files();
   // A new comment in the ID3v2 tag of every file: one edit each.
   form_.CheckBox26->setChecked(true);
   form_.Edit2->setText("new comment");
-  form_.Button7->click();
+  testing_support::Click(form_, form_.Button7);
   form_.CheckBox2->setChecked(true);
-  form_.Button3->click();
+  testing_support::Click(form_, form_.Button3);
   // Another program rewrites 22 of them: files 4 to 25.
   for (int i = 4; i <= 25; ++i) WriteMp3(Root() + "/" + std::to_string(i) + ".mp3", "X", "y");
   const auto changed = Files();
   ASSERT_NE(changed.at(Root() + "/1.mp3"), before.at(Root() + "/1.mp3"));
   Answers answers({QMessageBox::Yes, QMessageBox::Ok});
-  form_.Undo1->trigger();
+  testing_support::Trigger(form_, form_.Undo1);
   ASSERT_EQ(answers.seen.size(), 2u);
   EXPECT_EQ(answers.seen[1].icon, QMessageBox::Warning);
   const QStringList lines = answers.seen[1].text.split('\n');
@@ -346,13 +348,13 @@ TEST_F(BatchWindow, TheUndoItemNamesTheBatchAnUndoTakesBackNow) {
   form_.CheckBox3->setChecked(true);
   {
     Answers answers({QMessageBox::No});
-    form_.Button4->click();
+    testing_support::Click(form_, form_.Button4);
   }
   EXPECT_FALSE(form_.Undo1->isEnabled());
   EditAndUpdate();
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button4->click();
+    testing_support::Click(form_, form_.Button4);
   }
   EXPECT_EQ(form_.Undo1->text(), "&Undo Remove of 3 files");
   // Taken back behind the window's back, as the command line would: the menu names the batch
@@ -366,7 +368,7 @@ TEST_F(BatchWindow, TheUndoItemNamesTheBatchAnUndoTakesBackNow) {
   form_.Edit1->setText("");
   {
     Answers answers({QMessageBox::Yes, QMessageBox::Ok});
-    form_.Undo1->trigger();
+    testing_support::Trigger(form_, form_.Undo1);
     EXPECT_EQ(answers.seen.size(), 2u);
   }
   EXPECT_EQ(Text(1, core::colTitle), "New title");
@@ -389,6 +391,7 @@ TEST_F(BatchWindow, CtrlZUndoesTheBatchButInACellEditorItsTyping) {
   {
     Answers answers({QMessageBox::No});
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    testing_support::WaitForCommand(form_);
     EXPECT_TRUE(answers.seen.empty());
   }
   EXPECT_NE(editor->text(), typed);
@@ -397,6 +400,7 @@ TEST_F(BatchWindow, CtrlZUndoesTheBatchButInACellEditorItsTyping) {
   {
     Answers answers({QMessageBox::No});
     QTest::keyClick(form_.StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    testing_support::WaitForCommand(form_);
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].caption, "Undo");
   }

@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
   form.show();
   form.Edit1->setText(args[1]);
   form.Button1->click();
+  form.WaitForCommand();
   QTimer closer;  // the Update's reports (a broken file in the collection) are closed unread
   if (args.size() > 4 && args[4] == "edit-menu") {
     QObject::connect(&closer, &QTimer::timeout, [] {
@@ -40,8 +41,10 @@ int main(int argc, char* argv[]) {
     form.CheckBox26->setChecked(true);
     form.Edit2->setText(QStringLiteral("Comment to undo"));
     form.Button7->click();
+    form.WaitForCommand();
     form.CheckBox2->setChecked(true);
     form.Button3->click();
+    form.WaitForCommand();
     closer.stop();
     QTimer::singleShot(300, [&] { form.MainMenu1->setActiveAction(form.EditMenu1->menuAction()); });
   }
