@@ -115,7 +115,7 @@ void TForm1::SetLabel(core::TLabel label, const std::string& text) {
     const std::lock_guard lock(pending_mutex_);
     pending_labels_[static_cast<int>(label)] = text;
   }
-  if (!defer_labels_ && !OnWorker()) ShowLabels();
+  if (!OnWorker() && !defer_labels_) ShowLabels();
 }
 
 void TForm1::ShowLabels() {
