@@ -38,9 +38,10 @@ void TForm1::CreateEditMenu() {
   // cell's editor, the path field) takes them for its own typing first.
   Undo1->setShortcuts(QKeySequence::Undo);
   connect(EditMenu1, &QMenu::aboutToShow, this, &TForm1::RefreshUndoItem);
+  // The undo and the scan after it run on the worker, as the batch commands do.
   connect(Undo1, &QAction::triggered, this, [this] {
-    Run([this] { Undo1Click(); });
-    RefreshUndoItem();
+    RunInBackground(
+        nullptr, [this] { Undo1Click(); }, [this] { RefreshUndoItem(); });
   });
   RefreshUndoItem();
 }
@@ -54,7 +55,8 @@ void TForm1::RefreshUndoItem() {
   }
   QString label = QString::fromStdString(batch.Label());
   Undo1->setText(QStringLiteral("&Undo ") + label.replace(u'&', QStringLiteral("&&")));
-  Undo1->setEnabled(true);
+  // Not while a command runs.
+  Undo1->setEnabled(!Busy());
 }
 
 void TForm1::Undo1Click() {

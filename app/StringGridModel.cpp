@@ -6,8 +6,9 @@
 #include "app/CellText.h"
 
 namespace {
-// The text of cell (col, row).
+// The text of cell (col, row). A command on a worker may change the list meanwhile.
 QString TextOfCell(const core::TTrackList& cells, int col, int row) {
+  const auto lock = cells.Lock();
   return CellText(core::CellEncoding(col), cells.Cell(col, row));
 }
 }  // namespace
@@ -70,7 +71,11 @@ void TStringGridModel::SetRowNumberFont(const QFont& font, int width) {
 }
 
 void TStringGridModel::Refresh() {
-  const int rows = cells_.FoundCount();
+  int rows = 0;
+  {
+    const auto lock = cells_.Lock();
+    rows = cells_.FoundCount();
+  }
   if (rows > rows_) {
     beginInsertRows(QModelIndex(), rows_, rows - 1);
     rows_ = rows;

@@ -7,7 +7,8 @@
 // (CellText.h); a cell's bytes change only when its text does.
 //
 // The model has as many rows as the list has files, counted when it was last refreshed: the
-// list may grow or shrink in between (a scan), and the views learn of it in one step.
+// list may grow or shrink in between (a scan), and the views learn of it in one step. The list
+// is read under its lock, so a command on a worker thread may change it meanwhile.
 
 #include <QAbstractTableModel>
 #include <QFont>

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
@@ -102,16 +103,6 @@ QLabel* InfoLabel(QGroupBox* box) {
   return label;
 }
 
-// A text too wide for its label (a row number past 99999 in the narrow File box) is drawn in a
-// smaller size of the box's face, as the grid's row numbers are; any other in the box's own font.
-void FitText(QLabel* label) {
-  QFont font = label->parentWidget()->font();
-  const int width = QFontMetrics(font).horizontalAdvance(label->text());
-  if (width > label->width() && font.pixelSize() > 0)
-    font.setPixelSize(std::max(6, font.pixelSize() * label->width() / width));
-  label->setFont(font);
-}
-
 QComboBox* Combo(QGroupBox* box, int x, int y, const char* initial, const QStringList& items) {
   auto* combo = Place<QComboBox>(box, x, y, 245, 21);
   combo->setEditable(true);
@@ -133,8 +124,6 @@ TForm1::TForm1(QWidget* parent)
   CreateControls();
   FormCreate();
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
   auto* client = new QWidget(this);
@@ -258,6 +247,10 @@ void TForm1::CreateControls() {
 
   Button9 = Button(client, "Play Mp3", 658, 12);
 
+  StatusLine1 = new QLabel(this);
+  statusBar()->addWidget(StatusLine1, 1);
+  statusBar()->setSizeGripEnabled(false);
+
   // Tab order: the grid, Search, the path field, Select Path, then the group boxes' controls in
   // box number order, then Play Mp3.
   QList<QWidget*> order = {StringGrid1, Button1, Edit1, Button2, ListBox1};
@@ -278,7 +271,7 @@ void TForm1::CreateControls() {
   connect(StringGrid1, &TStringGrid::MouseDown, this, &TForm1::StringGrid1MouseDown);
   EasyFileSearch1().SetOnFileFound(
       [this](TFileInformations found) { EasyFileSearch1FileFound(found); });
-  connect(Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
   connect(Button9, &QPushButton::clicked, this, [this] { Run([this] { Button9Click(); }); });
   connect(Contents1, &QAction::triggered, this, [this] { Run([this] { Contents1Click(); }); });
@@ -320,11 +313,6 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-  FormClose();
-  event->accept();
-}
-
 // Another program (the command line) may have run or undone a batch while the window was in
 // the background: the Undo item names the batch it would take back now.
 void TForm1::changeEvent(QEvent* event) {
@@ -345,7 +333,9 @@ void TForm1::Button2Click() {
   if (!folder.isEmpty()) Edit1->setText(folder);
 }
 
-void TForm1::Button1Click() { scan_.Search(); }
+void TForm1::Button1Click() {
+  RunInBackground(Button1, [this] { scan_.Search(); });
+}
 
 void TForm1::EasyFileSearch1FileFound(const TFileInformations& found) { scan_.FileFound(found); }
 
@@ -363,107 +353,4 @@ QUrl TForm1::HelpAddress() {
   if (QFileInfo::exists(beside)) return QUrl::fromLocalFile(beside);
   return QUrl::fromLocalFile(
       QDir::cleanPath(programDir.filePath(QStringLiteral("../share/tessaline/help/index.html"))));
-}
-
-core::TAnswer TForm1::MessageBox(const std::string& text, const std::string& caption,
-                                 core::TButtons buttons, core::TIcon icon) {
-  return ShowMessage(text, caption, buttons == core::TButtons::YesNo,
-                     icon == core::TIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
-}
-
-core::TAnswer TForm1::ShowMessage(const std::string& text, const std::string& caption, bool yesNo,
-                                  QMessageBox::Icon icon) {
-  ShowLabels();  // the box's modal loop repaints the window
-  QMessageBox box(icon, QString::fromLocal8Bit(caption), QString::fromLocal8Bit(text),
-                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
-  box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
-  switch (box.exec()) {
-    case QMessageBox::Yes:
-      return core::TAnswer::Yes;
-    case QMessageBox::No:
-      return core::TAnswer::No;
-    case QMessageBox::Ok:
-      return core::TAnswer::OK;
-    default:
-      return core::TAnswer::Cancel;
-  }
-}
-
-void TForm1::FocusControl(core::TFocusTarget target) {
-  switch (target) {
-    case core::TFocusTarget::FolderChooser:
-      Button2->setFocus();
-      break;
-  }
-}
-
-QLabel* TForm1::LabelOf(core::TLabel label) const {
-  switch (label) {
-    case core::TLabel::RowNumber:
-      return Label1;
-    case core::TLabel::Artist:
-      return Label2;
-    case core::TLabel::Title:
-      return Label3;
-    case core::TLabel::FileName:
-      return Label4;
-    case core::TLabel::FoundCount:
-      break;
-  }
-  return Label5;
-}
-
-void TForm1::SetLabel(core::TLabel label, const std::string& text) {
-  pending_labels_[static_cast<int>(label)] = text;
-  if (!defer_labels_) ShowLabels();
-}
-
-void TForm1::ShowLabels() {
-  for (int i = 0; i < core::LabelCount; ++i) {
-    std::optional<std::string>& text = pending_labels_[i];
-    if (!text) continue;
-    const auto label = static_cast<core::TLabel>(i);
-    QLabel* shown = LabelOf(label);
-    shown->setText(CellText(core::LabelEncoding(label), *text));
-    if (label == core::TLabel::RowNumber) FitText(shown);
-    text.reset();
-  }
-}
-
-QProgressBar* TForm1::BarOf(core::TProgressBar bar) const {
-  switch (bar) {
-    case core::TProgressBar::Update:
-      return ProgressBar1;
-    case core::TProgressBar::Remove:
-      return ProgressBar2;
-    case core::TProgressBar::Clear:
-      return ProgressBar3;
-    case core::TProgressBar::Restore:
-      return ProgressBar4;
-    case core::TProgressBar::PasteToAll:
-      return ProgressBar5;
-    case core::TProgressBar::CopyRename:
-      break;
-  }
-  return ProgressBar6;
-}
-
-void TForm1::SetProgress(core::TProgressBar bar, int position) { BarOf(bar)->setValue(position); }
-
-std::string TForm1::PathText() const { return QFile::encodeName(Edit1->text()).toStdString(); }
-
-void TForm1::SetPathText(const std::string& text) {
-  Edit1->setText(QFile::decodeName(QByteArray::fromStdString(text)));
-}
-
-void TForm1::ShellOpen(const std::string& file) {
-  QDesktopServices::openUrl(
-      QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file))));
-}
-
-void TForm1::GridChanged() {
-  grid_model_.Refresh();
-  // A grid that gains its first rows starts on the first cell, as the window does.
-  if (!StringGrid1->currentIndex().isValid() && grid_model_.rowCount() > 0)
-    StringGrid1->setCurrentIndex(grid_model_.index(0, 0));
 }

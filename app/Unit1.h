@@ -4,7 +4,10 @@
 // a fixed pixel position; only the grid follows the window's width.
 //
 // The window is the core's user interface: the scan and the commands over the track list show
-// their messages, labels and progress bars through it.
+// their messages, labels and progress bars through it. Search and the batch commands run on a
+// worker thread (CommandRunner.cpp) while the window goes on drawing: what they show reaches the
+// window's thread at most every 50 ms, their questions are asked there while the worker waits,
+// and a status line under the grid tells where the command stands and, at its end, what it did.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,10 +21,20 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/StringGrid.h"
@@ -110,6 +123,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   QComboBox* ComboBox1;
   QComboBox* ComboBox2;
   QPushButton* Button9;
+  // The status line under the grid: where a command stands, then what it did.
+  QLabel* StatusLine1;
 
   // The window's outer width and height, its frame included.
   int OuterWidth() const;
@@ -146,8 +161,24 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   // The address the "Online Help" item opens.
   static QUrl HelpAddress();
 
-  // Runs a command handler; an error that escapes it ends the command and goes to the general
-  // error report, and the window goes on.
+  // Runs `command` on the worker thread and returns at once; nothing when a command runs
+  // already. Until it ends, the grid, the path field, the command buttons and Undo take no input,
+  // and `starter` (if any) reads "Stop" and, like Esc, asks the command to stop (StopCommand).
+  // An error that escapes the command goes to the general error report. When it has ended,
+  // `then` runs on the window's thread.
+  void RunInBackground(QPushButton* starter, std::function<void()> command,
+                       std::function<void()> then = {});
+  // Whether a command runs on the worker.
+  bool Busy() const { return busy_; }
+  // Runs the window's event loop until the running command (if any) has ended: for scripts and
+  // measurements that drive the window.
+  void WaitForCommand();
+  // Asks the running command to stop after the file in hand; a question it has open is answered
+  // No.
+  void StopCommand();
+
+  // Runs a command handler on the window's thread; an error that escapes it ends the command and
+  // goes to the general error report, and the window goes on.
   // Label texts set while it runs reach the labels when it ends or shows a message box: nothing
   // repaints in between, and a scan sets the found-files label once per file.
   template <typename Command>
@@ -174,8 +205,16 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void ShellOpen(const std::string& file) override;
   void GridChanged() override;
   bool ShowPlan(const std::string& caption, const std::vector<core::TPlanRow>& plan) override;
+  bool StopRequested() override;
+  void SetCount(std::int64_t done, std::int64_t total) override;
+  void SetOutcome(const core::TOutcome& outcome) override;
+
+ signals:
+  // A command run by RunInBackground has ended, `then` included.
+  void CommandEnded();
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -195,9 +234,58 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   QProgressBar* BarOf(core::TProgressBar bar) const;
   // Puts the label texts set since the last call into their labels.
   void ShowLabels();
+  // Whether the caller runs on the worker rather than the window's thread.
+  bool OnWorker() const;
+  // A message box asked from the worker: shown on the window's thread while the worker waits.
+  // Runs `ask` on the window's thread while the calling worker waits, and returns its answer;
+  // `closing` when the window is closing (nothing asked).
+  core::TAnswer AnswerOnWindow(core::TAnswer closing, const std::function<core::TAnswer()>& ask);
+  core::TAnswer AskFromWorker(const std::string& text, const std::string& caption, bool yesNo,
+                              QMessageBox::Icon icon);
+  // Shows what the worker left for the window since the last call: bars, labels, the path
+  // field, new rows and the status line (every 50 ms while a command runs).
+  void ShowPending();
+  // The worker's command has ended: the window takes input again.
+  void EndCommand();
+  // Enables or disables the controls a running command keeps from input (not `starter_`).
+  void SetInputEnabled(bool enabled);
+  // Brings the grid's rows up to the list's.
+  void RefreshGrid();
 
   bool defer_labels_ = false;
+  // What the worker left for the window; guarded by pending_mutex_.
+  mutable std::mutex pending_mutex_;
   std::optional<std::string> pending_labels_[core::LabelCount];
+  int pending_bars_[core::ProgressBarCount] = {-1, -1, -1, -1, -1, -1};
+  std::optional<std::string> pending_path_;
+  std::optional<core::TFocusTarget> pending_focus_;
+  bool grid_changed_ = false;
+  std::optional<core::TOutcome> outcome_;
+  // The path field as the command started with it, and as it set it.
+  std::string path_text_;
+  // A question the worker waits on; closing_ once the window goes, so none is asked then.
+  struct TQuestion {
+    std::condition_variable answered;
+    std::optional<core::TAnswer> answer;
+  };
+  std::shared_ptr<TQuestion> question_;
+  bool closing_ = false;
+
+  // The running command.
+  std::thread worker_;
+  bool busy_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> count_done_{0}, count_total_{-1};
+  QPushButton* starter_ = nullptr;
+  QString starter_caption_;
+  std::function<void()> then_;
+  QTimer* pulse_ = nullptr;
+  QShortcut* stop_key_ = nullptr;
+  QMessageBox* open_question_ = nullptr;
+  bool close_after_ = false;
+  // The pass the status line counts: where its count and clock started.
+  std::int64_t pass_total_ = -1, pass_first_ = 0;
+  std::chrono::steady_clock::time_point pass_start_;
 
   // The outer size the window was created with, then the one last seen.
   QSize outer_size_{1000, 600};

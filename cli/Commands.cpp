@@ -75,14 +75,14 @@ class TRunner {
         PrintLine(out_, VersionText());
         return Flushed();
       case TCommandKind::Scan:
-        return Scan();
+        return Stopped(Scan());
       case TCommandKind::Write:
-        return Write();
+        return Stopped(Write());
       case TCommandKind::Strip:
-        return Strip();
+        return Stopped(Strip());
       case TCommandKind::Copy:
       case TCommandKind::Rename:
-        return CopyOrRename();
+        return Stopped(CopyOrRename());
       case TCommandKind::Undo:
         return Undo();
       case TCommandKind::History:
@@ -92,6 +92,15 @@ class TRunner {
   }
 
  private:
+  // A command's `status`, unless Ctrl-C asked it to stop: then what it did is printed, and the
+  // status is ExitInterrupted.
+  int Stopped(int status) {
+    if (!ui_.StopRequested()) return status;
+    ui_.EraseProgress();
+    if (!ui_.Outcome().empty()) PrintLine(err_, "tessaline-cli: " + ui_.Outcome());
+    return ExitInterrupted;
+  }
+
   // Search with the command's folder as the path field, then the rows on standard output when
   // `printRows`. ExitDone when the walk went well; else its message is printed after the rows
   // and the status returned.
@@ -104,6 +113,7 @@ class TRunner {
     const int status = printRows && !refused ? PrintRows() : ExitDone;
     for (const std::string& text : ui_.Messages()) PrintLine(err_, text);
     if (refused) return ExitUsage;
+    if (ui_.StopRequested()) return ExitInterrupted;  // the command goes no further
     return ui_.Messages().empty() ? status : ExitFailed;
   }
 
@@ -177,6 +187,7 @@ class TRunner {
 
   int Write() {
     if (!ReadRows()) return ExitUsage;
+    if (ui_.StopRequested()) return ExitInterrupted;
     ui_.GridChanged();
     core::TBatchCommands(list_, ui_, scan_)
         .UpdatePasses({.ID3v1 = command_.v1, .ID3v2 = command_.v2});
@@ -203,6 +214,7 @@ class TRunner {
   int CopyOrRename() {
     if (!command_.rowsFile.empty()) {
       if (!ReadRows()) return ExitUsage;
+      if (ui_.StopRequested()) return ExitInterrupted;
       // A blank folder is refused as a scan refuses it; otherwise the path field holds it as a
       // scan would have left it, trimmed.
       if (platform::Trim(command_.dir).empty()) return Search(false);
@@ -252,6 +264,19 @@ class TRunner {
 };
 
 }  // namespace
+
+bool StopsOnInterrupt(TCommandKind kind) {
+  switch (kind) {
+    case TCommandKind::Scan:
+    case TCommandKind::Write:
+    case TCommandKind::Strip:
+    case TCommandKind::Copy:
+    case TCommandKind::Rename:
+      return true;
+    default:
+      return false;
+  }
+}
 
 int RunCommand(const TCommand& command, TConsoleInterface& ui, core::TTrackList& list,
                std::FILE* out, std::FILE* err) {

@@ -23,6 +23,12 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed =
     1;  // the walk, a folder creation, a file's write or the output failed
 inline constexpr int ExitUsage = 2;  // bad command line or row file; nothing touched
+// Ctrl-C stopped the command after the file in hand (128 + SIGINT, as a shell reports it).
+inline constexpr int ExitInterrupted = 130;
+
+// Whether Ctrl-C stops `kind` after the file in hand rather than ending the process: the
+// commands that go through files one by one.
+bool StopsOnInterrupt(TCommandKind kind);
 
 // Runs `command` over `list` and returns the exit status. Rows go to `out`, messages to `err`,
 // one line each; questions and progress go through `ui`.

@@ -1,9 +1,17 @@
 #include "cli/ConsoleInterface.h"
 
+#include <signal.h>
+
+#include <csignal>
+
 namespace cli {
 
 namespace {
 constexpr int kBarWidth = 40;
+// Set by the SIGINT handler, read between files.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) { interrupted = 1; }
 // The found-files count is redrawn once per this many files, and a line is never redrawn
 // unchanged: a terminal is slow next to a warm scan.
 constexpr long kLabelStride = 64;
@@ -13,6 +21,18 @@ TConsoleInterface::TConsoleInterface(bool drawProgress, std::FILE* terminal)
     : draw_(drawProgress), terminal_(terminal) {}
 
 TConsoleInterface::~TConsoleInterface() { EraseProgress(); }
+
+void TConsoleInterface::StopOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  // The calls under way go on: the command asks between files, and the file layer need not
+  // see EINTR from a write or a flush.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool TConsoleInterface::StopRequested() { return interrupted != 0; }
 
 core::TAnswer TConsoleInterface::MessageBox(const std::string& text, const std::string&,
                                             core::TButtons buttons, core::TIcon) {

@@ -1,7 +1,8 @@
 #pragma once
 // The core's user interface on a terminal: questions are answered Yes (running a command is the
 // answer), message boxes are kept for the caller to print, and progress is drawn as a bar on
-// standard error only when standard error is a terminal.
+// standard error only when standard error is a terminal. Ctrl-C asks the command to stop
+// (StopOnInterrupt).
 //
 //   cli::TConsoleInterface ui(isatty(STDERR_FILENO));
 //   core::TTrackList list;
@@ -32,6 +33,15 @@ class TConsoleInterface : public core::TUserInterface {
   std::string PathText() const override { return path_; }
   void SetPathText(const std::string& text) override { path_ = text; }
   void ShellOpen(const std::string&) override {}
+  // True once Ctrl-C was pressed (StopOnInterrupt).
+  bool StopRequested() override;
+  void SetOutcome(const core::TOutcome& outcome) override { outcome_ = outcome.Text(); }
+
+  // From now on, SIGINT (Ctrl-C) no longer ends the process: it asks the running command to stop
+  // after the file in hand. Another one changes nothing more.
+  static void StopOnInterrupt();
+  // The text of what the last command did (TOutcome::Text); empty when none said.
+  const std::string& Outcome() const { return outcome_; }
 
   // Texts of the OK message boxes shown so far (errors: the commands show no other).
   const std::vector<std::string>& Messages() const { return messages_; }
@@ -48,6 +58,7 @@ class TConsoleInterface : public core::TUserInterface {
   long label_updates_ = 0;
   std::string path_;
   std::vector<std::string> messages_;
+  std::string outcome_;
 };
 
 }  // namespace cli

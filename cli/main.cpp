@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     for (const std::string& line : core::RecoveryReport(core::RecoverJournals(core::StateFolder())))
       std::fprintf(stderr, "tessaline-cli: %s\n", line.c_str());
     cli::TConsoleInterface ui(isatty(STDERR_FILENO) == 1);
+    if (cli::StopsOnInterrupt(command.kind)) cli::TConsoleInterface::StopOnInterrupt();
     // The list lives as long as the process: freeing it just before the process ends would only
     // cost time. The pointer keeps it reachable, so leak checkers do not report it.
     static core::TTrackList* const list = new core::TTrackList;

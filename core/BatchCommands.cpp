@@ -15,7 +15,8 @@ bool TBatchCommands::Ask(const std::string& caption, const std::string& text) {
 
 void TBatchCommands::Update(TTagKinds tags) {
   UpdatePasses(tags);
-  scan_.Search();
+  // A stopped Update leaves the rows it did not reach as they are, edits and all.
+  if (!stopped_) scan_.Search();
 }
 
 void TBatchCommands::UpdatePasses(TTagKinds tags) { Passes(TWork::Save, tags); }
@@ -24,7 +25,7 @@ void TBatchCommands::Remove(TTagKinds tags) {
   if (!tags.ID3v1 && !tags.ID3v2) return;
   if (!Ask("Remove ID3 TAG?", "Are you sure to remove ID3 TAG from mp3 files?")) return;
   RemovePasses(tags);
-  scan_.Search();
+  if (!stopped_) scan_.Search();
 }
 
 void TBatchCommands::RemovePasses(TTagKinds tags) { Passes(TWork::Strip, tags); }
@@ -35,6 +36,10 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
   TBatchWriter writer(stateFolder_);
   failures_.clear();
   dropped_.clear();
+  stopped_ = false;
+  visited_ = 0;
+  // A stop also cuts short the writing of a queue: the files not yet written are left as they are.
+  writer.StopWhen([this] { return ui_.StopRequested(); });
   if (!writer.Begin(command)) {
     ui_.MessageBox(std::string(command) + ": " + writer.Error() + ". No file was written.",
                    AppTitle, TButtons::OK, TIcon::Error);
@@ -42,9 +47,13 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
   }
   // Each pass ends with its files written, so the next pass plans from what they now hold.
   bool going = !tags.ID3v1 || Pass(work, TTag::ID3v1, writer);
-  if (going && tags.ID3v2) going = Pass(work, TTag::ID3v2, writer);
+  stopped_ = stopped_ || writer.Dropped() > 0;
+  if (going && tags.ID3v2 && !stopped_) going = Pass(work, TTag::ID3v2, writer);
+  // A stopped batch ends as any: what it planned is written and journaled, so it can be undone.
   const bool ended = writer.End();
   failures_.insert(failures_.end(), writer.Failures().begin(), writer.Failures().end());
+  stopped_ = stopped_ || writer.Dropped() > 0;
+  ReportOutcome(command, writer);
   if (!going) {
     ui_.MessageBox(std::string(command) + " stopped: " + writer.Error() +
                        (writer.Started() ? ". The files not reached were not written."
@@ -65,10 +74,20 @@ bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
   // A file with ID3v2 tags at its start and one appended at its end loses the appended one in a
   // second round, planned once the first is written.
   std::vector<std::string> again;
+  std::int64_t visited = 0;
+  reached_ = 0;
+  total_ = n;
   for (std::int32_t r = 1; r <= n; ++r) {
+    // Asked before each row: the files before it are planned whole, and are written.
+    if (ui_.StopRequested()) {
+      stopped_ = true;
+      break;
+    }
     const std::string file = list_.FileOfRow(r);
     const bool exists = platform::FileExists(file);
+    reached_ = r;
     if (exists) {
+      ++visited;
       platform::TFileEdit edit = writer.Recycled();
       errno = 0;
       if (!Plan(work, tag, file, r, edit)) {
@@ -80,7 +99,9 @@ bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
     }
     // Update's bar counts the files it wrote to, Remove's every row.
     if (exists || work == TWork::Strip) ui_.SetProgress(bar, ProgressValue(r, n));
+    ui_.SetCount(r, n);
   }
+  visited_ = std::max(visited_, visited);
   if (!writer.Flush()) return false;
   for (const std::string& file : again) {
     platform::TFileEdit edit = writer.Recycled();
@@ -117,6 +138,23 @@ bool TBatchCommands::Plan(TWork work, TTag tag, const std::string& file, int row
   return false;
 }
 
+void TBatchCommands::ReportOutcome(const char* command, const TBatchWriter& writer) {
+  std::vector<std::string> failed;
+  for (const TFileFailure& f : failures_)
+    if (std::find(failed.begin(), failed.end(), f.file) == failed.end()) failed.push_back(f.file);
+  const auto written = static_cast<std::int64_t>(writer.Files());
+  const auto failures = static_cast<std::int64_t>(failed.size());
+  const auto dropped = static_cast<std::int64_t>(writer.Dropped());
+  ui_.SetOutcome(
+      {.command = command,
+       .stopped = stopped_,
+       .done = std::max<std::int64_t>(0, reached_ - dropped),
+       .total = total_,
+       .counts = {{"written", written},
+                  {"unchanged", std::max<std::int64_t>(0, visited_ - written - failures - dropped)},
+                  {"failed", failures}}});
+}
+
 void TBatchCommands::ReportDropped() {
   std::erase_if(dropped_, [this](const TFileFailure& d) {
     return std::any_of(failures_.begin(), failures_.end(),
@@ -138,17 +176,27 @@ void TBatchCommands::ReportFailures(const char* command) {
 }
 
 template <typename TextOf>
-void TBatchCommands::FillColumns(TProgressBar bar, TColumnSet columns, TextOf textOf) {
+void TBatchCommands::FillColumns(const char* command, TProgressBar bar, TColumnSet columns,
+                                 TextOf textOf) {
   const std::int32_t n = list_.FoundCount();
-  for (std::int32_t r = 1; r <= n; ++r) {
+  std::int32_t r = 1;
+  for (; r <= n; ++r) {
+    if (ui_.StopRequested()) break;
     // The row's chosen cells are set in one step.
     TCellViews cells = list_.Row(r);
     for (int c = colArtist; c <= colFilename; ++c)
       if (columns[c]) cells[static_cast<std::size_t>(c)] = textOf(c, r);
     list_.SetRow(r, cells);
     ui_.SetProgress(bar, ProgressValue(r, n));
+    ui_.SetCount(r, n);
   }
   ui_.GridChanged();
+  ui_.SetOutcome({.command = command,
+                  .unit = "rows",
+                  .stopped = r <= n,
+                  .done = r - 1,
+                  .total = n,
+                  .counts = {{"changed", r - 1}}});
 }
 
 void TBatchCommands::Clear(TColumnSet columns) {
@@ -156,14 +204,14 @@ void TBatchCommands::Clear(TColumnSet columns) {
   if (columns.none()) return;
   ui_.SetProgress(TProgressBar::Clear, 0);
   if (!Ask("Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?")) return;
-  FillColumns(TProgressBar::Clear, columns, [](int, int) { return std::string_view(); });
+  FillColumns("Clear", TProgressBar::Clear, columns, [](int, int) { return std::string_view(); });
 }
 
 void TBatchCommands::PasteToAll(TColumnSet columns, const std::string& text) {
   columns &= TagColumns;
   if (columns.none()) return;
   ui_.SetProgress(TProgressBar::PasteToAll, 0);
-  FillColumns(TProgressBar::PasteToAll, columns,
+  FillColumns("Paste To All", TProgressBar::PasteToAll, columns,
               [&text](int, int) { return std::string_view(text); });
 }
 
@@ -172,7 +220,7 @@ void TBatchCommands::Restore(TColumnSet columns) {
   if (columns.none()) return;
   ui_.SetProgress(TProgressBar::Restore, 0);
   if (!Ask("Restore ID3 TAG Data?", "Are you sure to restore ID3 TAG Data?")) return;
-  FillColumns(TProgressBar::Restore, columns,
+  FillColumns("Restore", TProgressBar::Restore, columns,
               [this](int c, int r) { return list_.RowBackup(c, r); });
 }
 

@@ -10,7 +10,12 @@
 //
 // The choices come in as plain arguments, so a window's check boxes and a command line can drive
 // the same code; questions and progress go through the user interface. Each command moves its own
-// progress bar (TProgressBar). The commands save and strip tags through tag objects of their own.
+// progress bar (TProgressBar) and reports its count and, at its end, what it did (SetCount,
+// SetOutcome). A stop the user asks for (StopRequested) is taken before the next row and
+// between the files a batch writes: the files not written by then are left as they were, the
+// batch ends as any (so what it wrote can be undone), and Update and Remove leave out their
+// closing Search.
+// The commands save and strip tags through tag objects of their own.
 //
 //   core::TBatchCommands commands(list, ui, scan);
 //   commands.Update({.ID3v1 = true, .ID3v2 = true});
@@ -92,13 +97,15 @@ class TBatchCommands {
   bool Plan(TWork work, TTag tag, const std::string& file, int row, platform::TFileEdit& edit);
   // One message listing failures_, if any.
   void ReportFailures(const char* command);
+  // The batch's outcome: files written, unchanged and failed, and where it stopped.
+  void ReportOutcome(const char* command, const TBatchWriter& writer);
   // One message listing dropped_, if any.
   void ReportDropped();
   // Sets the cells of `columns` in every listed row to textOf(col, row) (a view that holds until
   // the row is set), moving `bar` after each row, then tells the user interface that the grid
-  // changed.
+  // changed and what `command` did.
   template <typename TextOf>
-  void FillColumns(TProgressBar bar, TColumnSet columns, TextOf textOf);
+  void FillColumns(const char* command, TProgressBar bar, TColumnSet columns, TextOf textOf);
   // A Yes/No question; true only for Yes.
   bool Ask(const std::string& caption, const std::string& text);
 
@@ -111,6 +118,11 @@ class TBatchCommands {
   std::vector<TFileFailure> failures_;
   // Files an Update wrote whose 2.2 tag had frames 2.3 has no counterpart for, and how many.
   std::vector<TFileFailure> dropped_;
+  // The last batch: whether it was stopped, the most files a pass of it found, and the row the
+  // last pass reached of how many.
+  bool stopped_ = false;
+  std::int64_t visited_ = 0;
+  std::int64_t reached_ = 0, total_ = 0;
 };
 
 }  // namespace core

@@ -136,8 +136,17 @@ bool TBatchWriter::AddFolder(const std::string& name) {
   return begun_ && (journal_.AddFolder(name) || Drop());
 }
 
+bool TBatchWriter::Stopping() {
+  if (!stopping_ && stop_) stopping_ = stop_();
+  return stopping_;
+}
+
 void TBatchWriter::RenameQueued() {
   for (const TRename& r : renames_) {
+    if (Stopping()) {
+      ++dropped_;
+      continue;
+    }
     platform::File file;
     errno = 0;
     if (!file.Open(r.from, platform::File::Mode::Read) ||
@@ -204,6 +213,11 @@ bool TBatchWriter::Flush() {
   std::vector<bool> written(edits.size(), false);
   bool rewrites = false;
   for (std::size_t i = 0; i < edits.size(); ++i) {
+    // A stop leaves the files not yet written untouched; their journal records find them so.
+    if (Stopping()) {
+      dropped_ += edits.size() - i;
+      break;
+    }
     if (edits[i].InPlace() && edits[i].replacement.size() > 1 && CrashAt("torn")) {
       // Half the region written, then the end: a write torn by a crash.
       platform::TFileEdit half = edits[i];

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,6 +88,13 @@ class TBatchWriter {
   // is kept, so the next start takes back what the batch wrote.
   bool End();
 
+  // Asked between the files of a queue as Flush writes them, and before each queued rename: once
+  // it answers true, what is queued and not yet written is dropped unwritten (each such file is
+  // left as it was, and an undo finds nothing to take back there). The batch then ends as any.
+  void StopWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
+  // Edits and renames dropped by a stop.
+  std::size_t Dropped() const { return dropped_; }
+
   // Files whose edit failed (each left as it was), with the reason.
   const std::vector<TFileFailure>& Failures() const { return failures_; }
   // Why the batch stopped, when it did.
@@ -111,7 +119,13 @@ class TBatchWriter {
   // Makes the queued renames.
   void RenameQueued();
 
+  // Whether StopWhen's predicate asked to stop; once it has, it is not asked again.
+  bool Stopping();
+
   std::string folder_;
+  std::function<bool()> stop_;
+  bool stopping_ = false;
+  std::size_t dropped_ = 0;
   std::unique_ptr<TStateLock> lock_;
   TJournal journal_;
   bool begun_ = false;

@@ -123,7 +123,14 @@ void TCopyRename::Copy(const std::vector<TPlanRow>& plan) {
   }
   writer_.SetSync(platform::TSync::Later);
   const std::int32_t n = list_.FoundCount();
+  // The row reached: asked before each row, a stop leaves the copies made whole and journaled.
+  std::int32_t r = n + 1;
   for (const TPlanRow& p : plan) {
+    if (ui_.StopRequested()) {
+      r = p.row;
+      break;
+    }
+    ui_.SetCount(p.row, n);
     if (p.state != TPlanState::Copy) continue;
     const std::string folder = p.to.substr(0, p.to.rfind(platform::PathDelim));
     if (!platform::DirectoryExists(folder)) {
@@ -144,7 +151,17 @@ void TCopyRename::Copy(const std::vector<TPlanRow>& plan) {
   }
   writer_.SetSync(platform::TSync::Now);
   batch.End();
+  ReportOutcome("Copy", "copied", r, n, batch.Files());
   Report("Copy", plan, batch);
+}
+
+void TCopyRename::ReportOutcome(const char* command, const char* done, std::int32_t r,
+                                std::int32_t n, std::size_t files) {
+  ui_.SetOutcome({.command = command,
+                  .stopped = r <= n,
+                  .done = r - 1,
+                  .total = n,
+                  .counts = {{done, static_cast<std::int64_t>(files)}}});
 }
 
 void TCopyRename::Rename(const std::vector<TPlanRow>& plan) {
@@ -156,20 +173,36 @@ void TCopyRename::Rename(const std::vector<TPlanRow>& plan) {
                    TIcon::Error);
     return;
   }
+  batch.StopWhen([this] { return ui_.StopRequested(); });
   const std::int32_t n = list_.FoundCount();
+  // The row reached; asked before each row, a stop ends the batch with what it planned.
+  std::int32_t r = n + 1;
   // Each row's tags, the ID3v1 tags of every file first, then the ID3v2 tags, then the names:
   // journaled as Update's passes are, so that an undo gives back tags and names. A file the
   // plan found missing is passed over.
   for (const bool v2 : {false, true}) {
     for (const TPlanRow& p : plan) {
+      if (ui_.StopRequested()) {
+        r = p.row;
+        break;
+      }
+      ui_.SetCount(p.row, n);
       if (p.to.empty()) continue;
       platform::TFileEdit edit = batch.Recycled();
       if (v2 ? writer_.PlanID3v2(p.from, p.row, edit) : writer_.PlanID3v1(p.from, p.row, edit))
         batch.Add(std::move(edit));
     }
     batch.Flush();
+    if (r <= n) break;
   }
+  // The batch counts each file once by name: the files whose tags it wrote, then the new names.
+  const std::size_t tagged = batch.Files();
   for (const TPlanRow& p : plan) {
+    if (r <= n) break;  // stopped while the tags were written: no file is renamed
+    if (ui_.StopRequested()) {
+      r = p.row;
+      break;
+    }
     if (p.to.empty()) continue;
     platform::File file;
     if (!file.Open(p.from, platform::File::Mode::Read)) {
@@ -179,8 +212,12 @@ void TCopyRename::Rename(const std::vector<TPlanRow>& plan) {
     }
     if (p.state == TPlanState::Rename) batch.AddRename(p.from, p.to, file.IdentityAtOpen());
     ui_.SetProgress(TProgressBar::CopyRename, ProgressValue(p.row, n));
+    ui_.SetCount(p.row, n);
   }
   batch.End();
+  // A stop while the queue was written leaves the rows after the files written not reached.
+  ReportOutcome("Rename", "renamed", batch.Dropped() > 0 ? std::min(r, n) : r, n,
+                batch.Files() - tagged);
   Report("Rename", plan, batch);
 }
 

@@ -17,6 +17,10 @@
 // Whatever was not done (a clash, a folder that cannot be made, a copy or a rename the system
 // refused) is reported at the end in one message, and the rest of the batch goes on. The
 // progress bar (TProgressBar::CopyRename) moves after each row copied or each file renamed.
+//
+// A stop the user asks for (StopRequested) is taken before the next row, and between the files
+// a rename's queue writes: the files done stay done, whole, the others as they were, and the
+// batch ends as any, so it can be undone.
 
 #include <cstdint>
 #include <string>
@@ -73,6 +77,9 @@ class TCopyRename {
   void Rename(const std::vector<TPlanRow>& plan);
   // The plan's clashes and the batch's failures, then the message (when shown).
   void Report(const char* command, const std::vector<TPlanRow>& plan, const TBatchWriter& batch);
+  // What `command` did: `files` `done`, and, when row r of n was not reached, where it stopped.
+  void ReportOutcome(const char* command, const char* done, std::int32_t r, std::int32_t n,
+                     std::size_t files);
 
   const TTrackList& list_;
   TUserInterface& ui_;

@@ -4,6 +4,11 @@
 
 namespace core {
 
+namespace {
+// Leaves the walk when the user asked the scan to stop: thrown from the walk's events.
+struct TStopped {};
+}  // namespace
+
 TScan::TScan(TTrackList& list, TUserInterface& ui) : list_(list), ui_(ui) {
   // The search component's settings as the window stores them.
   file_search_.SetFileNames(Masks());
@@ -13,6 +18,10 @@ TScan::TScan(TTrackList& list, TUserInterface& ui) : list_(list), ui_(ui) {
   file_search_.SetDateFilterFirstDate(38547.0);  // 14 July 2005
   file_search_.SetDateFilterSecondDate(38547.0);
   file_search_.SetOnFileFound([this](const TFileInformations& found) { FileFound(found); });
+  // A long walk through folders without a file it lists stops as soon as one that has files.
+  file_search_.SetOnChangeFolder([this](const std::string&) {
+    if (ui_.StopRequested()) throw TStopped{};
+  });
 }
 
 const std::vector<std::string>& TScan::Masks() {
@@ -38,9 +47,11 @@ void TScan::Search() {
   file_search_.SetFilterKind(TFilter());
   // A row takes only the entry's folder and name; its file's status is read when it is opened.
   file_search_.SetReportStatus(false);
-  bool walked = false;
+  bool walked = false, stopped = false;
   try {
     walked = file_search_.RunSearch();
+  } catch (const TStopped&) {
+    walked = stopped = true;
   } catch (...) {
     CloseFolder();
     ui_.GridChanged();
@@ -48,11 +59,19 @@ void TScan::Search() {
   }
   CloseFolder();
   ui_.GridChanged();
+  const std::int64_t found = list_.FoundCount();
+  ui_.SetOutcome({.command = "Search",
+                  .unit = "mp3 files",
+                  .stopped = stopped,
+                  .done = found,
+                  .counts = {{"found", found}}});
   if (!walked)
     ui_.MessageBox("Error during the search operation !", "ERROR", TButtons::OK, TIcon::None);
 }
 
 void TScan::FileFound(const TFileInformations& found) {
+  // Asked before the next file: the one before is a whole row.
+  if (ui_.StopRequested()) throw TStopped{};
   // The row is filled in cells that keep their storage from one file to the next, then stored.
   for (std::string& cell : row_) cell.clear();
   row_[colNumber] = std::to_string(list_.FoundCount() + 1);
@@ -77,6 +96,7 @@ void TScan::FileFound(const TFileInformations& found) {
   MergeTags(row_, v1Read, id3v1_, v2Read, id3v2_);
   list_.AddRow(row_);
   ui_.SetLabel(TLabel::FoundCount, FoundText(list_.FoundCount()));
+  ui_.SetCount(list_.FoundCount(), 0);
 }
 
 void TScan::CloseFolder() {

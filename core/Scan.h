@@ -42,11 +42,12 @@ class TScan {
   // Search: trims the path field. An empty path shows a message, moves the focus to the folder
   // chooser and changes nothing. Otherwise empties the labels and the rows, lists every file
   // under the path that Masks match, one row per entry with the entry's merged tags, and tells
-  // the user interface that the grid changed; a walk that fails shows a message after the rows
-  // found up to then.
+  // the user interface that the grid changed and what the scan did (SetOutcome); a walk that
+  // fails shows a message after the rows found up to then. A stop the user asked for (asked
+  // before each file and each folder) ends the walk with the rows found.
   void Search();
   // The search component's found-entry event: loads the entry into a new last row, then shows
-  // the count in the found-files label.
+  // the count in the found-files label and through SetCount.
   void FileFound(const TFileInformations& found);
 
   // Fills the tag columns of one row (cells 0 to 10, in column order, handed in empty) from the

@@ -33,14 +33,22 @@ std::string TTrackList::FileOfRow(int row) const {
   return file;
 }
 
+std::unique_lock<std::mutex> TTrackList::Lock() const { return std::unique_lock(mutex_); }
+
 void TTrackList::SetCell(int col, int row, std::string_view text) {
+  const std::lock_guard lock(mutex_);
   if (col < 0 || col >= ColCount || row < 0 || row >= Rows()) return;
   TCellViews cells = Row(row);
   cells[static_cast<std::size_t>(col)] = text;
-  SetRow(row, cells);
+  SetRowLocked(row, cells);
 }
 
 void TTrackList::SetRow(int row, const TCellViews& cells) {
+  const std::lock_guard lock(mutex_);
+  SetRowLocked(row, cells);
+}
+
+void TTrackList::SetRowLocked(int row, const TCellViews& cells) {
   if (row < 0 || row >= Rows()) return;
   // The cells may lie in the store: the record is made before anything is stored or dropped.
   TRowStore::Encode(cells, record_);
@@ -50,6 +58,7 @@ void TTrackList::SetRow(int row, const TCellViews& cells) {
   // A row changed back to what its slot holds shares the slot's record again.
   const TRowStore::TRef slot = backup_[n];
   rows_[n] = slot.Valid() && store_.Record(slot) == record_ ? slot : store_.Append(record_);
+  edited_ = true;
   Drop(old, slot);
   CompactIfWasteful();
 }
@@ -61,12 +70,15 @@ std::string_view TTrackList::RowBackup(int col, int slot) const {
 }
 
 void TTrackList::ClearRows() {
+  const std::lock_guard lock(mutex_);
+  edited_ = false;
   for (std::size_t n = 1; n < rows_.size(); ++n) Drop(rows_[n], backup_[n]);
   rows_.resize(1);
   CompactIfWasteful();
 }
 
 void TTrackList::AddRow(const TCellViews& cells) {
+  const std::lock_guard lock(mutex_);
   const std::size_t n = rows_.size();
   if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("too many rows");

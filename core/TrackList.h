@@ -14,10 +14,15 @@
 // The cells live in one store (RowStore.h), a record per row; a changed row gets a new record
 // and the old one stays as long as its backup slot needs it. Cells are handed out as views into
 // that store: a view holds until the next change to the list.
+//
+// One thread changes the list at a time (a command's); one other thread (a window's) may read it
+// meanwhile while it holds Lock(), which every change takes. Reads on the changing thread need
+// no lock.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +70,15 @@ class TTrackList {
   // The bytes the store holds, live and dropped: never much more than twice the live ones.
   std::size_t StoredBytes() const { return store_.Bytes(); }
 
+  // Whether a row was changed (SetCell, SetRow) since the list was last started (ClearRows).
+  bool Edited() const { return edited_; }
+
+  // Held by a reader on another thread than the one changing the list, for as long as it reads
+  // (and keeps views).
+  std::unique_lock<std::mutex> Lock() const;
+
  private:
+  void SetRowLocked(int row, const TCellViews& cells);
   int Rows() const { return static_cast<int>(rows_.size()); }
   // Counts the record at `ref` as dropped unless `keeper` (a backup slot, or row) refers to it.
   void Drop(TRowStore::TRef ref, TRowStore::TRef keeper);
@@ -77,6 +90,8 @@ class TTrackList {
   std::vector<TRowStore::TRef> backup_;  // slot 0 (never written) to the longest list's last row
   std::size_t dropped_ = 0;              // bytes of records neither a row nor a slot refers to
   std::string record_;                   // a changed row's record, made before it is stored
+  bool edited_ = false;
+  mutable std::mutex mutex_;
 };
 
 }  // namespace core

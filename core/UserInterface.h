@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Columns.h"
+#include "core/CommandStatus.h"
 
 namespace core {
 
@@ -79,8 +80,15 @@ class TUserInterface {
   virtual bool ShowPlan(const std::string& /*caption*/, const std::vector<TPlanRow>& /*plan*/) {
     return true;
   }
-  // Whether the user asked the running command to stop. No command asks yet.
+  // Whether the user asked the running command to stop. The commands ask between files (after
+  // the file in hand) and from any thread they run on; a stopped batch still ends as a batch
+  // does, so every file is either done or untouched and the batch can be undone.
   virtual bool StopRequested() { return false; }
+  // Where the running command stands: `done` of `total` files of its pass (`total` 0 when not
+  // known ahead, as in a search). Called for every file: keep it cheap.
+  virtual void SetCount(std::int64_t /*done*/, std::int64_t /*total*/) {}
+  // What the command did, once it ended (stopped or not).
+  virtual void SetOutcome(const TOutcome& /*outcome*/) {}
 };
 
 // A progress bar's position after row r of n: r * 100 / n to the nearest whole number, an exact

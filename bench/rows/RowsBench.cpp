@@ -141,6 +141,7 @@ void ScrollEndToEnd(benchmark::State& state, const std::string& root, int files)
   QApplication::processEvents();
   form.Edit1->setText(QString::fromStdString(root));
   form.Button1->click();
+  form.WaitForCommand();
   QApplication::processEvents();
   if (form.TrackList().FoundCount() != files) state.SkipWithError("not loaded");
   TStringGrid* grid = form.StringGrid1;

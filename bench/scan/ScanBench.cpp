@@ -6,7 +6,10 @@
 // BM_SearchOverFloor runs the two in turn and reports their medians and the ratio;
 // BM_SearchOverFloorFullSize does the same over a tree of 4 MiB files (sparse) whose tags have
 // 2 KiB of padding, and BM_SearchOverFloorLarge over 100 000 files (500 artists), each tree made
-// only when its benchmark runs.
+// only when its benchmark runs. BM_WorkerOverCore times Search and an Update of both tags (a
+// new comment in every row, then its closing Search) as the window runs them, on its worker with
+// the grid drawn from it, against the same commands of the core run directly, without a window,
+// and reports the ratios: the cost of running a command on the worker.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -18,6 +21,7 @@
 
 #include "TaggedTree.h"
 #include "app/Unit1.h"
+#include "core/BatchCommands.h"
 
 namespace {
 
@@ -42,6 +46,7 @@ void BM_Search(benchmark::State& state) {
   const QAbstractItemModel* model = form.StringGrid1->model();
   for (auto _ : state) {
     form.Button1->click();
+    form.WaitForCommand();
     const QString last =
         model->index(tree.FileCount() - 1, core::colFilename - 1).data().toString();
     if (last.isEmpty() || form.TrackList().FoundCount() != tree.FileCount())
@@ -65,6 +70,7 @@ void SearchOverFloor(benchmark::State& state, const TaggedTree& tree, bool shown
     benchmark::DoNotOptimize(Floor(tree.Root()));
     const auto t1 = Clock::now();
     form.Button1->click();
+    form.WaitForCommand();
     benchmark::DoNotOptimize(model->index(tree.FileCount() - 1, core::colFilename - 1).data());
     if (shown) {
       QApplication::processEvents();
@@ -95,6 +101,75 @@ void BM_SearchOverFloorLarge(benchmark::State& state) {
   SearchOverFloor(state, TaggedTree::Large(), true);
 }
 BENCHMARK(BM_SearchOverFloorLarge)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// No window: the path field, and nothing shown; questions answered Yes.
+class Quiet : public core::TUserInterface {
+ public:
+  explicit Quiet(std::string path) : path_(std::move(path)) {}
+  core::TAnswer MessageBox(const std::string&, const std::string&, core::TButtons,
+                           core::TIcon) override {
+    return core::TAnswer::Yes;
+  }
+  void FocusControl(core::TFocusTarget) override {}
+  void SetLabel(core::TLabel, const std::string&) override {}
+  void SetProgress(core::TProgressBar, int) override {}
+  std::string PathText() const override { return path_; }
+  void SetPathText(const std::string& text) override { path_ = text; }
+  void ShellOpen(const std::string&) override {}
+
+ private:
+  std::string path_;
+};
+
+void BM_WorkerOverCore(benchmark::State& state) {
+  const TaggedTree& tree = TaggedTree::Instance();
+  TForm1 form;
+  form.show();
+  form.Edit1->setText(QString::fromStdString(tree.Root()));
+  form.CheckBox1->setChecked(true);
+  form.CheckBox2->setChecked(true);
+  Quiet ui(tree.Root());
+  core::TTrackList list;
+  core::TScan scan(list, ui);
+  core::TBatchCommands commands(list, ui, scan);
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  std::vector<double> window_search, core_search, window_update, core_update;
+  int round = 0;
+  for (auto _ : state) {
+    const std::string comment = "Round " + std::to_string(++round);
+    const auto t0 = Clock::now();
+    form.Button1->click();
+    form.WaitForCommand();
+    const auto t1 = Clock::now();
+    scan.Search();
+    const auto t2 = Clock::now();
+    for (int r = 1; r <= form.TrackList().FoundCount(); ++r)
+      form.TrackList().SetCell(core::colComment, r, comment);
+    const auto t3 = Clock::now();
+    form.Button3->click();
+    form.WaitForCommand();
+    const auto t4 = Clock::now();
+    for (int r = 1; r <= list.FoundCount(); ++r)
+      list.SetCell(core::colComment, r, comment + " again");
+    const auto t5 = Clock::now();
+    commands.Update({.ID3v1 = true, .ID3v2 = true});
+    const auto t6 = Clock::now();
+    window_search.push_back(ms(t1 - t0));
+    core_search.push_back(ms(t2 - t1));
+    window_update.push_back(ms(t4 - t3));
+    core_update.push_back(ms(t6 - t5));
+    if (list.FoundCount() != tree.FileCount() || form.TrackList().FoundCount() != tree.FileCount())
+      state.SkipWithError("not loaded");
+  }
+  state.counters["window_search_ms"] = Median(window_search);
+  state.counters["core_search_ms"] = Median(core_search);
+  state.counters["search_ratio"] = Median(window_search) / Median(core_search);
+  state.counters["window_update_ms"] = Median(window_update);
+  state.counters["core_update_ms"] = Median(core_update);
+  state.counters["update_ratio"] = Median(window_update) / Median(core_update);
+}
+BENCHMARK(BM_WorkerOverCore)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

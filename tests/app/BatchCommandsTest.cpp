@@ -14,6 +14,7 @@
 #include <map>
 
 #include "BatchFixtures.h"
+#include "WindowDriver.h"
 #include "app/Unit1.h"
 #include "core/Journal.h"
 #include "core/Undo.h"
@@ -98,7 +99,7 @@ class BatchWindow : public ::testing::Test {
   std::string Root() const { return dir_ / "music"; }
   void Search() {
     form_.Edit1->setText(QString::fromStdString(Root()));
-    form_.Button1->click();
+    testing_support::Click(form_, form_.Button1);
     ASSERT_EQ(form_.TrackList().FoundCount(), 3);
   }
   QString Text(int row, int col) {
@@ -130,7 +131,7 @@ class BatchWindow : public ::testing::Test {
     form_.CheckBox1->setChecked(true);
     form_.CheckBox2->setChecked(true);
     Answers answers({});
-    form_.Button3->click();
+    testing_support::Click(form_, form_.Button3);
     ASSERT_TRUE(answers.seen.empty());
     ASSERT_EQ(Text(1, core::colTitle), "New title");
   }
@@ -148,7 +149,7 @@ TEST_F(BatchWindow, UpdateWritesTheEditedCellsAndShowsThemReadBack) {
   Type(3, core::colArtist, "Nobody");
   form_.CheckBox1->setChecked(true);
   Answers answers({});
-  form_.Button3->click();
+  testing_support::Click(form_, form_.Button3);
   EXPECT_TRUE(answers.seen.empty());
   EXPECT_EQ(Text(2, core::colTitle), QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"));
   EXPECT_EQ(Text(3, core::colArtist), "Nobody");
@@ -166,7 +167,7 @@ TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYesAndUndoPutsThemBack) {
   form_.CheckBox4->setChecked(true);
   {
     Answers answers({QMessageBox::No});
-    form_.Button4->click();
+    testing_support::Click(form_, form_.Button4);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Remove ID3 TAG?",
                    "Are you sure to remove ID3 TAG from mp3 files?");
@@ -175,7 +176,7 @@ TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYesAndUndoPutsThemBack) {
   EXPECT_EQ(form_.ProgressBar2->value(), 0);
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button4->click();
+    testing_support::Click(form_, form_.Button4);
     EXPECT_EQ(answers.seen.size(), 1u);
   }
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(Text(r, core::colID3), "") << r;
@@ -183,7 +184,7 @@ TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYesAndUndoPutsThemBack) {
   EXPECT_EQ(form_.ProgressBar2->value(), 100);
   {
     Answers answers({QMessageBox::Yes, QMessageBox::Ok});
-    form_.Undo1->trigger();
+    testing_support::Trigger(form_, form_.Undo1);
     ASSERT_EQ(answers.seen.size(), 2u);
     EXPECT_EQ(answers.seen[1].text, "Undone: Remove of 2 files (2 files taken back).");
   }
@@ -196,7 +197,7 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   form_.CheckBox11->setChecked(true);  // Clear: Comment
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button5->click();
+    testing_support::Click(form_, form_.Button5);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?");
   }
@@ -212,7 +213,7 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   form_.Edit2->setText(QString::fromUtf8(pasted));
   {
     Answers answers({});
-    form_.Button7->click();
+    testing_support::Click(form_, form_.Button7);
     EXPECT_TRUE(answers.seen.empty());
   }
   EXPECT_EQ(form_.TrackList().Cell(core::colAlbum, 3), pasted);
@@ -225,7 +226,7 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   form_.CheckBox19->setChecked(true);  // Restore: Paths
   {
     Answers answers({QMessageBox::No});
-    form_.Button6->click();
+    testing_support::Click(form_, form_.Button6);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Restore ID3 TAG Data?",
                    "Are you sure to restore ID3 TAG Data?");
@@ -234,7 +235,7 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
   EXPECT_EQ(form_.ProgressBar4->value(), 0);
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button6->click();
+    testing_support::Click(form_, form_.Button6);
   }
   EXPECT_EQ(Text(1, core::colArtist), "Art");
   EXPECT_EQ(Text(2, core::colArtist), "Bob");
@@ -248,11 +249,12 @@ TEST_F(BatchWindow, RunRenamesAndCopiesByTheChosenItemsAfterThePlanAndRescans) {
   form_.ComboBox2->setCurrentIndex(2);  // <File#.mp3>
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button8->click();  // the copy list still shows "Copy Method": nothing happens
+    testing_support::Click(
+        form_, form_.Button8);  // the copy list still shows "Copy Method": nothing happens
     EXPECT_TRUE(answers.seen.empty());
     form_.ComboBox1->setCurrentIndex(0);  // Copying disabled
     answers.cancelPlans = true;           // Cancel in the plan: nothing is touched
-    form_.Button8->click();
+    testing_support::Click(form_, form_.Button8);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Rename files as <File#.mp3>",
                    "Start rename files as <File#.mp3>");
@@ -267,7 +269,7 @@ TEST_F(BatchWindow, RunRenamesAndCopiesByTheChosenItemsAfterThePlanAndRescans) {
             (std::set<std::string>{"1.mp3", "2.mp3", "3.mp3"}));
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button8->click();
+    testing_support::Click(form_, form_.Button8);
     EXPECT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.plans.size(), 1u);
   }
@@ -281,7 +283,7 @@ TEST_F(BatchWindow, RunRenamesAndCopiesByTheChosenItemsAfterThePlanAndRescans) {
   form_.ComboBox1->setCurrentIndex(2);  // <Artist Folder/Artist-Title.mp3>
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button8->click();
+    testing_support::Click(form_, form_.Button8);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Copy files as <Artist Folder/Artist-Title.mp3>",
                    "Start copy files as <Artist Folder/Artist-Title.mp3>");
@@ -302,7 +304,7 @@ TEST_F(BatchWindow, WhatCopyAndRenameCouldNotDoIsReportedAndTheRestIsDone) {
   form_.ComboBox1->setCurrentIndex(3);  // <Artist Folder/Title.mp3>
   {
     Answers answers({QMessageBox::Yes, QMessageBox::Ok});
-    form_.Button8->click();
+    testing_support::Click(form_, form_.Button8);
     ASSERT_EQ(answers.plans.size(), 1u);
     EXPECT_EQ(answers.plans[0].rows[1][2], "clash with an existing file");
     ASSERT_EQ(answers.seen.size(), 2u);
@@ -334,7 +336,7 @@ TEST_F(BatchWindow, UndoGivesAnUpdateBackByteForByteAfterYesAndRescans) {
   ASSERT_TRUE(form_.Undo1->isEnabled());
   {
     Answers answers({QMessageBox::No});
-    form_.Undo1->trigger();
+    testing_support::Trigger(form_, form_.Undo1);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Undo",
                    "Undo Update of 3 files? The files get back the tags and names they had "
@@ -344,7 +346,7 @@ TEST_F(BatchWindow, UndoGivesAnUpdateBackByteForByteAfterYesAndRescans) {
   EXPECT_TRUE(form_.Undo1->isEnabled());
   {
     Answers answers({QMessageBox::Yes, QMessageBox::Ok});
-    form_.Undo1->trigger();
+    testing_support::Trigger(form_, form_.Undo1);
     ASSERT_EQ(answers.seen.size(), 2u);
     EXPECT_EQ(answers.seen[1].text, "Undone: Update of 3 files (3 files taken back).");
     EXPECT_EQ(answers.seen[1].caption, "Tessaline v.1.0.");
@@ -364,21 +366,21 @@ TEST_F(BatchWindow, UndoGivesAnUpdateBackByteForByteAfterYesAndRescans) {
 TEST_F(BatchWindow, UndoLeavesFilesChangedSinceAndWarnsNamingTheFirstTwenty) {
   for (int i = 4; i <= 25; ++i)
     WriteMp3(Root() + "/" + std::to_string(i) + ".mp3", "Art", "t" + std::to_string(i));
-  form_.Button1->click();
+  testing_support::Click(form_, form_.Button1);
   ASSERT_EQ(form_.TrackList().FoundCount(), 25);
   const auto before = Files();
   // A new comment in the ID3v2 tag of every file: one edit each.
   form_.CheckBox26->setChecked(true);
   form_.Edit2->setText("new comment");
-  form_.Button7->click();
+  testing_support::Click(form_, form_.Button7);
   form_.CheckBox2->setChecked(true);
-  form_.Button3->click();
+  testing_support::Click(form_, form_.Button3);
   // Another program rewrites 22 of them: files 4 to 25.
   for (int i = 4; i <= 25; ++i) WriteMp3(Root() + "/" + std::to_string(i) + ".mp3", "X", "y");
   const auto changed = Files();
   ASSERT_NE(changed.at(Root() + "/1.mp3"), before.at(Root() + "/1.mp3"));
   Answers answers({QMessageBox::Yes, QMessageBox::Ok});
-  form_.Undo1->trigger();
+  testing_support::Trigger(form_, form_.Undo1);
   ASSERT_EQ(answers.seen.size(), 2u);
   EXPECT_EQ(answers.seen[1].icon, QMessageBox::Warning);
   const QStringList lines = answers.seen[1].text.split('\n');
@@ -403,13 +405,13 @@ TEST_F(BatchWindow, TheUndoItemNamesTheBatchAnUndoTakesBackNow) {
   form_.CheckBox3->setChecked(true);
   {
     Answers answers({QMessageBox::No});
-    form_.Button4->click();
+    testing_support::Click(form_, form_.Button4);
   }
   EXPECT_FALSE(form_.Undo1->isEnabled());
   EditAndUpdate();
   {
     Answers answers({QMessageBox::Yes});
-    form_.Button4->click();
+    testing_support::Click(form_, form_.Button4);
   }
   EXPECT_EQ(form_.Undo1->text(), "&Undo Remove of 3 files");
   // Taken back behind the window's back, as the command line would: the menu names the batch
@@ -423,7 +425,7 @@ TEST_F(BatchWindow, TheUndoItemNamesTheBatchAnUndoTakesBackNow) {
   form_.Edit1->setText("");
   {
     Answers answers({QMessageBox::Yes, QMessageBox::Ok});
-    form_.Undo1->trigger();
+    testing_support::Trigger(form_, form_.Undo1);
     EXPECT_EQ(answers.seen.size(), 2u);
   }
   EXPECT_EQ(Text(1, core::colTitle), "New title");
@@ -446,6 +448,7 @@ TEST_F(BatchWindow, CtrlZUndoesTheBatchButInACellEditorItsTyping) {
   {
     Answers answers({QMessageBox::No});
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    testing_support::WaitForCommand(form_);
     EXPECT_TRUE(answers.seen.empty());
   }
   EXPECT_NE(editor->text(), typed);
@@ -454,6 +457,7 @@ TEST_F(BatchWindow, CtrlZUndoesTheBatchButInACellEditorItsTyping) {
   {
     Answers answers({QMessageBox::No});
     QTest::keyClick(form_.StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    testing_support::WaitForCommand(form_);
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].caption, "Undo");
   }

@@ -1,19 +1,38 @@
 #pragma once
-// Helpers for the window tests: answer the next modal message box, and catch the addresses the
-// window hands to the desktop.
+// Helpers for the window tests: run a command to its end, answer the next modal message box, and
+// catch the addresses the window hands to the desktop.
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/Unit1.h"
+
 namespace testing_support {
+
+// Waits until the command the window runs on its worker (if any) has ended; the window's event
+// loop runs meanwhile, so boxes are answered and the grid is drawn.
+inline bool WaitForCommand(const TForm1& form, int ms = 120000) {
+  return QTest::qWaitFor([&] { return !form.Busy(); }, ms);
+}
+
+// Clicks a button of the window (or triggers an item) and waits for the command it starts.
+inline void Click(const TForm1& form, QAbstractButton* button) {
+  button->click();
+  WaitForCommand(form);
+}
+inline void Trigger(const TForm1& form, QAction* item) {
+  item->trigger();
+  WaitForCommand(form);
+}
 
 struct SeenMessage {
   QString text;

@@ -1,11 +1,14 @@
-// window_shot FOLDER IMAGE [ROW [edit-menu|copy-plan]]: opens the main window, searches FOLDER
-// as a user would, moves to row ROW (default 3) and saves what the screen shows to IMAGE (the
-// window alone when the platform cannot grab its screen). Used for screenshots and to measure the
-// window's memory with a large collection loaded. With edit-menu, it first pastes a comment into
-// every row and updates the files' ID3v2 tags (a batch kept in $XDG_STATE_HOME), then opens the
-// Edit menu: its Undo item names that batch. With copy-plan, it gives the first four rows titles
-// no FAT disk takes (two of them the same), presses Run for a copy by artist and title, answers
-// Yes and shoots the plan dialog, then cancels it: nothing is copied.
+// window_shot FOLDER IMAGE [ROW [edit-menu|copy-plan|update|copy]]: opens the main window,
+// searches FOLDER as a user would, moves to row ROW (default 3) and saves what the screen shows to
+// IMAGE (the window alone when the platform cannot grab its screen). Used for screenshots and to
+// measure the window's memory with a large collection loaded. With edit-menu, it first pastes a
+// comment into every row and updates the files' ID3v2 tags (a batch kept in $XDG_STATE_HOME),
+// then opens the Edit menu: its Undo item names that batch. With copy-plan, it gives the first
+// four rows titles no FAT disk takes (two of them the same), presses Run for a copy by artist and
+// title, answers Yes and shoots the plan dialog, then cancels it: nothing is copied. With update
+// (a new comment in every row, both tags) or copy (Copy&Rename as <File#.mp3> into FOLDER), it
+// starts that command and saves IMAGE-during1.png and IMAGE-during2.png while it runs (the Stop
+// button, the bar, the status line), then IMAGE once it has ended; every question is answered Yes.
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -63,27 +66,64 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QString::fromLatin1(core::AppTitle));
   const QStringList args = QApplication::arguments();
   if (args.size() < 3) {
-    std::fprintf(stderr, "usage: window_shot FOLDER IMAGE [ROW [edit-menu]]\n");
+    std::fprintf(stderr, "usage: window_shot FOLDER IMAGE [ROW [edit-menu|update|copy]]\n");
     return 2;
   }
+  const QString mode = args.size() > 4 ? args[4] : QString();
   const int row = args.size() > 3 ? args[3].toInt() : 3;
 
   TForm1 form;
   form.show();
   form.Edit1->setText(args[1]);
   form.Button1->click();
+  form.WaitForCommand();
   QTimer closer;  // the Update's reports (a broken file in the collection) are closed unread
-  if (args.size() > 4 && args[4] == "edit-menu") {
-    QObject::connect(&closer, &QTimer::timeout, [] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-        box->defaultButton()->click();
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      box->defaultButton()->click();
+  });
+  auto save = [&](const QString& image) {
+    QPixmap shot;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) shot = screen->grabWindow(0);
+    if (shot.isNull() || QGuiApplication::platformName() == "offscreen") shot = form.grab();
+    const bool saved = shot.save(image);
+    std::printf("%s: %d rows found, %s; status line: %s\n", qPrintable(image),
+                form.TrackList().FoundCount(), saved ? "saved" : "NOT saved",
+                qPrintable(form.StatusLine1->text()));
+    return saved;
+  };
+  if (mode == "update" || mode == "copy") {
+    closer.start(50);
+    if (mode == "update") {
+      form.CheckBox26->setChecked(true);
+      form.Edit2->setText(QStringLiteral("A comment written while the window was watched"));
+      form.Button7->click();
+      form.WaitForCommand();
+      form.CheckBox1->setChecked(true);
+      form.CheckBox2->setChecked(true);
+      form.Button3->click();
+    } else {
+      form.ComboBox1->setCurrentIndex(4);  // <File#.mp3>
+      form.Button8->click();
+    }
+    const QString stem = args[2].endsWith(".png") ? args[2].chopped(4) : args[2];
+    bool saved = true;
+    QTimer::singleShot(400, [&] { saved &= save(stem + "-during1.png"); });
+    QTimer::singleShot(1200, [&] { saved &= save(stem + "-during2.png"); });
+    QObject::connect(&form, &TForm1::CommandEnded, [&] {
+      QTimer::singleShot(300, [&] { QApplication::exit(save(args[2]) && saved ? 0 : 1); });
     });
+    return QApplication::exec();
+  }
+  if (mode == "edit-menu") {
     closer.start(50);
     form.CheckBox26->setChecked(true);
     form.Edit2->setText(QStringLiteral("Comment to undo"));
     form.Button7->click();
+    form.WaitForCommand();
     form.CheckBox2->setChecked(true);
     form.Button3->click();
+    form.WaitForCommand();
     closer.stop();
     QTimer::singleShot(300, [&] { form.MainMenu1->setActiveAction(form.EditMenu1->menuAction()); });
   }
@@ -91,14 +131,6 @@ int main(int argc, char* argv[]) {
   form.ShowCurrentRow();
   if (args.size() > 4 && args[4] == "copy-plan") return ShootPlan(form, args[2]);
 
-  QTimer::singleShot(700, [&] {
-    QPixmap shot;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) shot = screen->grabWindow(0);
-    if (shot.isNull() || QGuiApplication::platformName() == "offscreen") shot = form.grab();
-    const bool saved = shot.save(args[2]);
-    std::printf("%s: %d rows found, %s\n", qPrintable(args[2]), form.TrackList().FoundCount(),
-                saved ? "saved" : "NOT saved");
-    QApplication::exit(saved ? 0 : 1);
-  });
+  QTimer::singleShot(700, [&] { QApplication::exit(save(args[2]) ? 0 : 1); });
   return QApplication::exec();
 }

@@ -386,7 +386,7 @@ TEST(Window, SearchFillsTheGridFromAFolder) {
   TForm1 form;
   form.show();
   form.Edit1->setText(QString::fromStdString(" " + dir.path() + " "));
-  form.Button1->click();
+  testing_support::Click(form, form.Button1);
 
   EXPECT_EQ(form.Edit1->text(), QString::fromStdString(dir.path()));
   EXPECT_EQ(form.Label5->text(), "2 mp3 files");
@@ -417,13 +417,20 @@ TEST(Window, TheGridHasARowForEveryFileFoundAndNoMore) {
   const QAbstractItemModel* model = grid->model();
   QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
   QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+  // Rows join the grid at its end as they are found, and leave it from its end.
+  int out_of_place = 0;
+  QObject::connect(
+      model, &QAbstractItemModel::rowsAboutToBeInserted,
+      [&](const QModelIndex&, int first, int) { out_of_place += first != model->rowCount(); });
+  QObject::connect(
+      model, &QAbstractItemModel::rowsAboutToBeRemoved,
+      [&](const QModelIndex&, int, int last) { out_of_place += last != model->rowCount() - 1; });
 
-  // The rows come in one step, however many.
   form.Edit1->setText(QString::fromStdString(dir / "a"));
-  form.Button1->click();
+  testing_support::Click(form, form.Button1);
   EXPECT_EQ(form.Label5->text(), "10001 mp3 files");
   ASSERT_EQ(model->rowCount(), 10001);
-  EXPECT_EQ(inserted.count(), 1);
+  EXPECT_GE(inserted.count(), 1);
   EXPECT_EQ(model->headerData(10000, Qt::Vertical).toString(), "10001");
   EXPECT_FALSE(model->index(10000, core::colFilename - 1).data().toString().isEmpty());
   EXPECT_EQ(grid->Row(), 1);
@@ -437,16 +444,17 @@ TEST(Window, TheGridHasARowForEveryFileFoundAndNoMore) {
   form.ShowCurrentRow();
   EXPECT_EQ(form.Label1->text(), "10001");
 
-  // A smaller list: the rows past it go, in one step.
+  // A smaller list: the rows past it go.
   form.Edit1->setText(QString::fromStdString(dir / "empty"));
-  form.Button1->click();
+  testing_support::Click(form, form.Button1);
   EXPECT_EQ(model->rowCount(), 0);
-  EXPECT_EQ(removed.count(), 1);
+  EXPECT_GE(removed.count(), 1);
   EXPECT_EQ(form.Label5->text(), "");
   form.Edit1->setText(QString::fromStdString(dir.path()));
-  form.Button1->click();
+  testing_support::Click(form, form.Button1);
   EXPECT_EQ(model->rowCount(), 10002);
-  EXPECT_EQ(inserted.count(), 2);
+  EXPECT_EQ(model->headerData(10001, Qt::Vertical).toString(), "10002");
+  EXPECT_EQ(out_of_place, 0);
 }
 
 TEST(Window, MessagesAreModalBoxesWithTheirButtons) {
@@ -455,7 +463,7 @@ TEST(Window, MessagesAreModalBoxesWithTheirButtons) {
   form.Edit1->setText("   ");
   {
     testing_support::MessageBoxAnswerer answer(QMessageBox::Ok);
-    form.Button1->click();
+    testing_support::Click(form, form.Button1);
     ASSERT_EQ(answer.seen.size(), 1u);
     EXPECT_EQ(answer.seen[0].text, "You must enter a pathname !");
     EXPECT_EQ(answer.seen[0].caption, "ERROR - Tessaline v.1.0.");

@@ -8,6 +8,7 @@
 
 #include "BatchFixtures.h"
 #include "ScopedMount.h"
+#include "core/Undo.h"
 
 using core::TAnswer;
 using core::TBatchCommands;
@@ -189,6 +190,7 @@ TEST_F(BatchTest, UpdatePassesOverMissingFilesAndFolders) {
   ASSERT_EQ(unlink(File("b/8.mp3").c_str()), 0);
   const int missing = RowOf("b/8.mp3");
   for (int r = 1; r <= 9; ++r) list_.SetCell(core::colTitle, r, "Written");
+  ui_.outcomes.clear();
   commands_.Update({.ID3v1 = true, .ID3v2 = false});
 
   std::vector<int> expected;
@@ -212,6 +214,7 @@ TEST_F(BatchTest, UpdateLeavesFilesThatCannotBeWrittenIntact) {
   Scan();
   ASSERT_EQ(list_.FoundCount(), 9);
   for (int r = 1; r <= 9; ++r) list_.SetCell(core::colTitle, r, "Written");
+  ui_.outcomes.clear();
   commands_.Update({.ID3v1 = true, .ID3v2 = true});
   EXPECT_EQ(ReadFile(File("ro/locked.mp3")), before);
   EXPECT_EQ(list_.Cell(core::colTitle, RowOf("ro/locked.mp3")), "z");
@@ -221,6 +224,61 @@ TEST_F(BatchTest, UpdateLeavesFilesThatCannotBeWrittenIntact) {
   EXPECT_EQ(ui_.messages[0].text, "Update: 1 file was not written; it is as it was:\n" +
                                       File("ro/locked.mp3") + ": Read-only file system");
   EXPECT_EQ(ui_.messages[0].icon, core::TIcon::Error);
+  // The status line counts it; then the closing scan says what it found.
+  EXPECT_EQ(ui_.outcomes, (std::vector<std::string>{"Update: 8 files written, 1 failed",
+                                                    "Search: 9 mp3 files found"}));
+}
+
+TEST_F(BatchTest, AStoppedBatchEndsWithTheFilesBeforeTheStopWholeAndCanBeUndone) {
+  testing_support::ScopedStateFolder state;
+  TBatchCommands commands(list_, ui_, scan_);  // journals into this test's state folder
+  std::map<std::string, std::string> before;
+  for (const FileSpec& f : kFiles) before[f.name] = ReadFile(File(f.name));
+  for (int r = 1; r <= 8; ++r) list_.SetCell(core::colTitle, r, "New " + std::to_string(r));
+  const int grid_changes = ui_.grid_changes;
+  // The stop is asked before each of the 8 rows is planned, then before each file is written:
+  // it comes as the queue is written, after its third file.
+  ui_.stop_after_asks = 8 + 3;
+  commands.Update({.ID3v1 = true, .ID3v2 = true});
+  // Rows 1 to 3 got their ID3v1 tags; the other files, the ID3v2 pass and the closing scan were
+  // left out, so the rows not reached keep their edits for the next Update.
+  for (const FileSpec& f : kFiles) {
+    const int r = RowOf(f.name);
+    if (r <= 3) {
+      EXPECT_EQ(HeldBy(File(f.name)).v1_title, "New " + std::to_string(r)) << f.name;
+    } else {
+      EXPECT_EQ(ReadFile(File(f.name)), before[f.name]) << f.name;
+    }
+  }
+  ExpectAudioIntact();
+  EXPECT_EQ(ui_.grid_changes, grid_changes);
+  EXPECT_EQ(list_.Cell(core::colTitle, 8), "New 8");
+  EXPECT_EQ(ui_.outcomes.back(), "Stopped after 3 of 8 files. Update: 3 files written");
+  // The stopped batch is kept as any: an undo gives the three files back.
+  const core::TUndoReport undo = core::UndoLast(core::StateFolder());
+  EXPECT_EQ(undo.outcome, core::TUndoReport::TOutcome::Undone);
+  EXPECT_EQ(undo.undone, 3u);
+  EXPECT_TRUE(undo.left.empty());
+  for (const FileSpec& f : kFiles) EXPECT_EQ(ReadFile(File(f.name)), before[f.name]) << f.name;
+
+  // A stop while the rows are planned: no file of the queue is written.
+  ui_.stop_after_asks = -1;
+  ui_.stop = false;
+  ui_.stop_at = 3;
+  commands.Update({.ID3v1 = true});
+  for (const FileSpec& f : kFiles) EXPECT_EQ(ReadFile(File(f.name)), before[f.name]) << f.name;
+  EXPECT_EQ(ui_.outcomes.back(), "Stopped after 0 of 8 files. Update: 0 files written");
+
+  // Remove stopped at once writes nothing and leaves the grid as it was.
+  ui_.stop = true;
+  ui_.answers = {TAnswer::Yes};
+  commands.Remove({.ID3v1 = true});
+  for (const FileSpec& f : kFiles) EXPECT_EQ(ReadFile(File(f.name)), before[f.name]) << f.name;
+  EXPECT_EQ(ui_.outcomes.back(), "Stopped after 0 of 8 files. Remove: 0 files written");
+  // Clear stopped at once changes no row.
+  commands.Clear(Columns({core::colTitle}));
+  EXPECT_EQ(list_.Cell(core::colTitle, 1), "New 1");
+  EXPECT_EQ(ui_.outcomes.back(), "Stopped after 0 of 8 rows. Clear: 0 rows changed");
 }
 
 TEST_F(BatchTest, RemoveAsksThenStripsTheChosenTags) {

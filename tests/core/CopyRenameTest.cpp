@@ -316,6 +316,18 @@ TEST_F(CopyRenameTest, CopyIntoThePathFolderByNumber) {
   ExpectIntact();
 }
 
+TEST_F(CopyRenameTest, AStoppedCopyKeepsTheCopiesMadeWhole) {
+  ui_.stop_at = 4;
+  run_.Run(core::cmFileNumber, core::rmNoneChosen, Root());
+  EXPECT_EQ(EntriesUnder(Root()), Tree({"00002.mp3", "00003.mp3", "00004.mp3"}));
+  ExpectIntact();
+  EXPECT_EQ(ui_.outcomes.back(), "Stopped after 4 of 13 files. Copy: 3 files copied");
+  ui_.stop = false;
+  ui_.stop_at = -1;
+  run_.RenameFiles(core::rmFileNumber);
+  EXPECT_EQ(ui_.outcomes.back(), "Rename: 13 files renamed");
+}
+
 TEST_F(CopyRenameTest, CopyIntoArtistFolders) {
   run_.Run(core::cmArtistFolderArtistTitle, core::rmNoneChosen, Root());
   const std::string beyonce = "Beyonc" + kE;

@@ -393,3 +393,31 @@ TEST(Scan, EveryEntryGetsARowPastTenThousand) {
     EXPECT_EQ(list.Cell(core::colFilename, files + 1), "");
   }
 }
+
+TEST(Scan, AStopEndsTheWalkWithTheRowsFound) {
+  TempDir dir;
+  for (const char* folder : {"a", "b"}) ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  for (int i = 1; i <= 5; ++i) {
+    WriteFile(dir / ("a/" + std::to_string(i) + ".mp3"), "");
+    WriteFile(dir / ("b/" + std::to_string(i) + ".mp3"), "");
+  }
+  ScriptedUserInterface ui;
+  core::TTrackList list;
+  core::TScan scan(list, ui);
+  ui.path = dir.path();
+  ui.stop_at = 3;
+  scan.Search();
+  EXPECT_EQ(list.FoundCount(), 3);
+  EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "3 mp3 files");
+  EXPECT_EQ(ui.grid_changes, 1);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ui.outcomes, std::vector<std::string>{"Search stopped: 3 mp3 files found"});
+  // A stop asked before the walk: not even the first folder is listed.
+  ui.stop_at = -1;
+  scan.Search();
+  EXPECT_EQ(list.FoundCount(), 0);
+  ui.stop = false;
+  scan.Search();
+  EXPECT_EQ(list.FoundCount(), 10);
+  EXPECT_EQ(ui.outcomes.back(), "Search: 10 mp3 files found");
+}

@@ -2,6 +2,7 @@
 // A user interface for core tests: records what the core's commands show and answers their
 // questions from a script.
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -32,6 +33,13 @@ class ScriptedUserInterface : public core::TUserInterface {
   std::string path;
   std::vector<std::string> opened;
   int grid_changes = 0;
+  // The user asks the command to stop once SetCount has told of `stop_at` files (never when -1).
+  std::int64_t stop_at = -1;
+  // Or once StopRequested has been asked `stop_after_asks` times (never when -1).
+  int stop_after_asks = -1;
+  int asks = 0;
+  bool stop = false;
+  std::vector<std::string> outcomes;  // TOutcome::Text of each command that ended
 
   core::TAnswer MessageBox(const std::string& text, const std::string& caption,
                            core::TButtons buttons, core::TIcon icon) override {
@@ -50,6 +58,14 @@ class ScriptedUserInterface : public core::TUserInterface {
   void SetPathText(const std::string& text) override { path = text; }
   void ShellOpen(const std::string& file) override { opened.push_back(file); }
   void GridChanged() override { ++grid_changes; }
+  bool StopRequested() override {
+    if (stop_after_asks >= 0 && ++asks > stop_after_asks) stop = true;
+    return stop;
+  }
+  void SetCount(std::int64_t done, std::int64_t) override {
+    if (done == stop_at) stop = true;
+  }
+  void SetOutcome(const core::TOutcome& outcome) override { outcomes.push_back(outcome.Text()); }
 };
 
 }  // namespace testing_support

@@ -1,0 +1,193 @@
+// Commands of the main window on a worker thread: one at a time, started by a button that reads
+// "Stop" meanwhile, with the window's input closed to the grid, the path field and the command
+// buttons; a pulse every 50 ms shows what the command left for the window (WindowInterface.cpp).
+// Closing the window during a command asks whether to stop it; closing it with edited rows not
+// yet written asks whether to discard them.
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QStatusBar>
+
+#include "app/Unit1.h"
+#include "core/CommandStatus.h"
+
+namespace {
+constexpr int kPulseMs = 50;
+}  // namespace
+
+TForm1::~TForm1() {
+  if (!worker_.joinable()) return;
+  // The window goes with a command running: it stops, and what it would still ask is not asked.
+  stop_ = true;
+  {
+    const std::lock_guard lock(pending_mutex_);
+    closing_ = true;
+    if (question_ && !question_->answer) {
+      question_->answer = core::TAnswer::Cancel;
+      question_->answered.notify_one();
+    }
+  }
+  worker_.join();
+}
+
+void TForm1::RunInBackground(QPushButton* starter, std::function<void()> command,
+                             std::function<void()> then) {
+  if (busy_) {
+    if (starter && starter == starter_) StopCommand();
+    return;
+  }
+  busy_ = true;
+  stop_ = false;
+  close_after_ = false;
+  starter_ = starter;
+  then_ = std::move(then);
+  {
+    const std::lock_guard lock(pending_mutex_);
+    path_text_ = QFile::encodeName(Edit1->text()).toStdString();
+    outcome_.reset();
+  }
+  count_done_ = 0;
+  count_total_ = -1;
+  pass_total_ = -1;
+  SetInputEnabled(false);
+  if (starter_) {
+    starter_caption_ = starter_->text();
+    starter_->setText(QStringLiteral("Stop"));
+  }
+  StatusLine1->clear();
+  if (!pulse_) {
+    pulse_ = new QTimer(this);
+    pulse_->setInterval(kPulseMs);
+    connect(pulse_, &QTimer::timeout, this, [this] { ShowPending(); });
+    stop_key_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(stop_key_, &QShortcut::activated, this, [this] { StopCommand(); });
+  }
+  stop_key_->setEnabled(true);
+  pulse_->start();
+  worker_ = std::thread([this, command = std::move(command)] {
+    try {
+      command();
+    } catch (const std::exception& error) {
+      core::ReportError(*this, error);
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { EndCommand(); }, Qt::QueuedConnection);
+  });
+}
+
+void TForm1::WaitForCommand() {
+  if (!busy_) return;
+  QEventLoop loop;
+  connect(this, &TForm1::CommandEnded, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void TForm1::StopCommand() {
+  if (!busy_) return;
+  stop_ = true;
+  if (open_question_) open_question_->done(QMessageBox::No);
+}
+
+void TForm1::EndCommand() {
+  worker_.join();
+  pulse_->stop();
+  stop_key_->setEnabled(false);
+  ShowPending();
+  ShowLabels();
+  {
+    const std::lock_guard lock(pending_mutex_);
+    StatusLine1->setText(outcome_ ? QString::fromStdString(outcome_->Text()) : QString());
+  }
+  busy_ = false;
+  if (starter_) starter_->setText(starter_caption_);
+  starter_ = nullptr;
+  SetInputEnabled(true);
+  std::optional<core::TFocusTarget> focus;
+  {
+    const std::lock_guard lock(pending_mutex_);
+    focus = std::exchange(pending_focus_, std::nullopt);
+  }
+  if (focus) FocusControl(*focus);
+  if (std::function<void()> then = std::move(then_)) then();
+  emit CommandEnded();
+  if (close_after_) close();
+}
+
+void TForm1::SetInputEnabled(bool enabled) {
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{StringGrid1, Edit1, Button1, Button2, Button3, Button4,
+                                       Button5, Button6, Button7, Button8, Button9}) {
+    if (widget != starter_) widget->setEnabled(enabled);
+  }
+  RefreshUndoItem();
+}
+
+void TForm1::ShowPending() {
+  int bars[core::ProgressBarCount];
+  std::optional<std::string> path;
+  bool grid_changed = false;
+  {
+    const std::lock_guard lock(pending_mutex_);
+    std::copy(std::begin(pending_bars_), std::end(pending_bars_), bars);
+    std::fill(std::begin(pending_bars_), std::end(pending_bars_), -1);
+    path = std::exchange(pending_path_, std::nullopt);
+    grid_changed = std::exchange(grid_changed_, false);
+  }
+  for (int bar = 0; bar < core::ProgressBarCount; ++bar)
+    if (bars[bar] >= 0) BarOf(static_cast<core::TProgressBar>(bar))->setValue(bars[bar]);
+  if (path) Edit1->setText(QFile::decodeName(QByteArray::fromStdString(*path)));
+  ShowLabels();
+  if (!busy_) return;
+  // Rows found since the last pulse join the grid as they come.
+  std::int32_t rows = 0;
+  {
+    const auto lock = track_list_.Lock();
+    rows = track_list_.FoundCount();
+  }
+  if (grid_changed || rows != grid_model_.rowCount()) RefreshGrid();
+
+  // The status line: the count of the pass under way, and the time left at its pace so far.
+  const std::int64_t total = count_total_.load(std::memory_order_relaxed);
+  const std::int64_t done = count_done_.load(std::memory_order_relaxed);
+  if (total < 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (total != pass_total_ || done < pass_first_) {
+    pass_total_ = total;
+    pass_first_ = done;
+    pass_start_ = now;
+  }
+  const double elapsed = std::chrono::duration<double>(now - pass_start_).count();
+  const std::int64_t left = core::SecondsLeft(done - pass_first_, total - pass_first_, elapsed);
+  StatusLine1->setText(QString::fromStdString(core::CountText(done, total, left)));
+}
+
+bool TForm1::event(QEvent* event) {
+  // Hints are not shown in this window: the status line is the commands' own.
+  if (event->type() == QEvent::StatusTip) return true;
+  return QMainWindow::event(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (busy_ && stop_) {
+    close_after_ = true;  // stopping already: the window closes once it has
+    return;
+  }
+  if (busy_) {
+    if (ShowMessage("A command is running. Stop it and close the window?", core::AppTitle, true,
+                    QMessageBox::NoIcon) != core::TAnswer::Yes)
+      return;
+    if (busy_) {
+      close_after_ = true;
+      StopCommand();
+      return;
+    }
+  }
+  if (track_list_.Edited() &&
+      ShowMessage("Rows were edited and not written to their files. Close and discard the edits?",
+                  core::AppTitle, true, QMessageBox::NoIcon) != core::TAnswer::Yes)
+    return;
+  FormClose();
+  event->accept();
+}
