@@ -205,8 +205,13 @@ TEST_F(Background, StopEndsAnUpdateWithEveryFileWholeAndTheBatchUndoable) {
   // No rescan: the rows not reached keep their edits for the next Update.
   EXPECT_EQ(form_.TrackList().Cell(core::colTitle, kFiles), "New title");
 
-  // The stopped batch is undone as any (the files written before the stop: none when it came
-  // before the first).
+  // The stopped batch is undone as any; one stopped before its first file changed nothing and
+  // leaves nothing to undo.
+  if (updated == 0) {
+    EXPECT_FALSE(form_.Undo1->isEnabled());
+    EXPECT_EQ(Files(), before);
+    return;
+  }
   ASSERT_TRUE(form_.Undo1->isEnabled());
   {
     Answerer answers(form_, QMessageBox::Yes);
