@@ -89,7 +89,7 @@ bool TForm1::ShowPlan(const std::string& caption, const std::vector<core::TPlanR
   // Asked from the worker: the dialog opens on the window's thread while the worker waits; a
   // window closing answers Cancel.
   if (OnWorker())
-    return AnswerOnWindow(core::TAnswer::No, [&] {
+    return AnswerOnWindow(core::TAnswer::No, [this, caption, plan] {
              return ShowPlan(caption, plan) ? core::TAnswer::Yes : core::TAnswer::No;
            }) == core::TAnswer::Yes;
   ShowLabels();  // the dialog's modal loop repaints the window

@@ -74,7 +74,8 @@ core::TAnswer TForm1::AnswerOnWindow(core::TAnswer closing,
   question_ = question;
   QMetaObject::invokeMethod(
       this,
-      [this, question, &ask] {
+      // `ask` by value: a window closing meanwhile answers for it, and the worker goes on.
+      [this, question, ask] {
         const core::TAnswer answer = ask();
         const std::lock_guard answered(pending_mutex_);
         question->answer = answer;
