@@ -9,6 +9,19 @@
 
 namespace platform {
 
+namespace {
+
+// Writes the bytes, permissions and modification time of `in` (whose status is `from`) into the
+// temporary file of `copy`, not yet in place.
+void CopyInto(const File& in, const struct stat& from, TSaveFile& copy) {
+  copy.Open();
+  copy.CopyFrom(in, 0);
+  copy.SetPermissions(from.st_mode & 07777);
+  copy.SetModificationTime(from.st_mtim);
+}
+
+}  // namespace
+
 std::string ExtractFileName(const std::string& name) {
   const std::string::size_type slash = name.rfind(PathDelim);
   return slash == std::string::npos ? name : name.substr(slash + 1);
@@ -39,17 +52,10 @@ bool ShellCopy(const std::string& source, const std::string& folder, TSync sync)
   }
 
   TSaveFile copy(target);
-  copy.Open();
-  copy.CopyFrom(in, 0);
-  copy.SetPermissions(from.st_mode & 07777);
-  copy.SetModificationTime(from.st_mtim);
+  CopyInto(in, from, copy);
   if (sync == TSync::Now) return copy.Commit();
   return copy.Close() && copy.CommitFlushed();
 }
-
-}  // namespace platform
-
-namespace platform {
 
 bool CopyFileAs(const std::string& source, const std::string& target) {
   File in;
@@ -62,10 +68,7 @@ bool CopyFileAs(const std::string& source, const std::string& target) {
     return false;
   }
   TSaveFile copy(target);
-  copy.Open();
-  copy.CopyFrom(in, 0);
-  copy.SetPermissions(from.st_mode & 07777);
-  copy.SetModificationTime(from.st_mtim);
+  CopyInto(in, from, copy);
   return copy.Close() && copy.CommitFlushedNoReplace();
 }
 
