@@ -54,6 +54,8 @@ int ShootPlan(TForm1& form, const QString& image) {
   });
   answerer.start(50);
   form.Button8->click();
+  // The copy runs on the window's worker: its plan dialog opens while the events are served.
+  while (form.Busy()) QApplication::processEvents(QEventLoop::AllEvents, 50);
   std::printf("%s: plan dialog %s\n", qPrintable(image), saved ? "saved" : "NOT saved");
   return saved ? 0 : 1;
 }
