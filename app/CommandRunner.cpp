@@ -120,7 +120,11 @@ void TForm1::SetInputEnabled(bool enabled) {
                                        Button5, Button6, Button7, Button8, Button9}) {
     if (widget != starter_) widget->setEnabled(enabled);
   }
-  RefreshUndoItem();
+  // Not while a command runs; named again after it, which may have kept a batch.
+  if (enabled)
+    RefreshUndoItem();
+  else
+    Undo1->setEnabled(false);
 }
 
 void TForm1::ShowPending() {

@@ -47,7 +47,7 @@ void TForm1::CreateEditMenu() {
 }
 
 void TForm1::RefreshUndoItem() {
-  core::TBatchRecord batch;
+  core::TBatchRecord& batch = undo_batch_;
   if (!core::LastUndoable(core::StateFolder(), batch)) {
     Undo1->setText(QStringLiteral("&Undo"));
     Undo1->setEnabled(false);

@@ -41,6 +41,7 @@
 #include "app/StringGridModel.h"
 #include "core/Scan.h"
 #include "core/TrackList.h"
+#include "core/Undo.h"
 #include "core/UserInterface.h"
 
 class TForm1 : public QMainWindow, public core::TUserInterface {
@@ -154,6 +155,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   // Names the batch Undo would take back in its menu item, or disables the item when there is
   // none.
   void RefreshUndoItem();
+  // The batch the Undo item names, kept so that naming it again reads no journal.
+  core::TBatchRecord undo_batch_;
 
   // Shows the grid's current row in Label1 to Label4 and sets every progress bar to 0.
   void ShowCurrentRow();

@@ -175,26 +175,41 @@ TJournalContents ReadJournalSummary(int fd) {
   TJournalContents journal = ParseJournal(view.substr(0, second ? std::string_view::npos : 0));
   journal.items.clear();
   if (!second || journal.command.empty()) return journal;
-  // From the record after the begin record, header by header.
+  // From the record after the begin record, header by header. The headers are read through a
+  // window of the file that moves on only when the next header lies outside it: small records
+  // (a tag's old bytes) are stepped over in memory, large ones without reading their bytes.
   constexpr std::size_t kHeader = 1 + sizeof(std::uint64_t);
+  constexpr std::size_t kWindow = std::size_t{1} << 16;
   std::uint64_t at = kMagic2.size() + kHeader + 8 + 8 + journal.command.size() + 8 +
                      journal.undoes.size() + 8 + journal.self.size() + 8;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return journal;
   const auto end = static_cast<std::uint64_t>(st.st_size);
-  char header[kHeader];
-  while (at + kHeader <= end &&
-         ::pread(fd, header, kHeader, static_cast<off_t>(at)) == static_cast<ssize_t>(kHeader)) {
+  std::string window(kWindow, '\0');
+  std::uint64_t windowAt = 0, windowEnd = 0;  // the file's bytes [windowAt, windowEnd) in `window`
+  // The bytes [from, from + size) of the file, read into the window unless already there.
+  auto bytesAt = [&](std::uint64_t from, std::size_t size) -> const char* {
+    if (from < windowAt || from + size > windowEnd) {
+      if (size > window.size()) window.resize(size);
+      const ssize_t read = ::pread(fd, window.data(), window.size(), static_cast<off_t>(from));
+      windowAt = from;
+      windowEnd = from + static_cast<std::uint64_t>(read > 0 ? read : 0);
+      if (from + size > windowEnd) return nullptr;
+    }
+    return window.data() + (from - windowAt);
+  };
+  while (at + kHeader <= end) {
+    const char* header = bytesAt(at, kHeader);
+    if (!header) break;
     std::uint64_t length = 0;
     std::memcpy(&length, header + 1, sizeof length);
     if (length > end - at - kHeader) break;
     if (static_cast<TRecordType>(header[0]) == TRecordType::Done) {
-      std::string record(kHeader + length + 8, '\0');
-      if (length + 8 > end - at - kHeader ||
-          ::pread(fd, record.data(), record.size(), static_cast<off_t>(at)) !=
-              static_cast<ssize_t>(record.size()))
-        break;
-      Reader in{std::string_view(record).substr(1)};
+      const char* record = length + 8 <= end - at - kHeader && length <= kWindow
+                               ? bytesAt(at, kHeader + length + 8)
+                               : nullptr;
+      if (!record) break;
+      Reader in{std::string_view(record + 1, kHeader - 1 + length + 8)};
       const std::string_view payload = in.GetView();
       const auto checksum = in.Get<std::uint64_t>();
       Reader count{payload};

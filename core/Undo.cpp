@@ -63,7 +63,7 @@ std::vector<TBatchRecord> History(const std::string& folder) {
 bool LastUndoable(const std::string& folder, TBatchRecord& batch) {
   const std::vector<std::string> ended = JournalsIn(folder, kDoneSuffix);
   if (ended.empty()) return false;
-  batch = ReadRecord(ended.back(), false);
+  if (batch.journal != ended.back()) batch = ReadRecord(ended.back(), false);
   return true;
 }
 

@@ -31,6 +31,8 @@ struct TBatchRecord {
 // The batches kept, newest first: ended ones, then undone ones among them by time.
 std::vector<TBatchRecord> History(const std::string& folder);
 // The batch an undo takes back now: the newest ended one not undone; none when there is none.
+// An ended journal never changes under its name, so a `batch` read before from the same journal
+// is kept as it is, unread: asking again costs a listing of the folder.
 bool LastUndoable(const std::string& folder, TBatchRecord& batch);
 
 struct TUndoReport {
