@@ -2,7 +2,9 @@
 # Installs the Debian packages Tessaline needs to build, run and test, when they are missing: with
 # fonts for Chinese, Japanese and Korean and for emoji, beside the Latin, Greek, Cyrillic and
 # Arabic of the default fonts, so the grid shows tags of any script; and the FUSE drivers and
-# formatters of exFAT and FAT32, for the tests that copy and rename onto such disks.
+# formatters of exFAT and FAT32, for the tests that copy and rename onto such disks; and the tools
+# the Debian package is made and checked with (the icons are rendered and the man page of
+# tessaline-cli generated at build time).
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   xvfb xauth openbox imagemagick xdg-utils
   fonts-noto-cjk fonts-noto-color-emoji
   exfat-fuse exfatprogs fusefat dosfstools fuse mount
+  dpkg-dev file desktop-file-utils librsvg2-bin man-db xdotool
 )
 
 missing=()
