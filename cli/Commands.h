@@ -3,7 +3,7 @@
 // questions answered Yes.
 //
 //   scan    Search, then the grid as a row file on standard output
-//   write   rows from a row file, then Update's ID3v1 and ID3v2 passes (no closing scan)
+//   write   rows from a row file, then Update's pass over the chosen tags (no closing scan)
 //   strip   Search, then Remove's passes
 //   copy    Search (or rows from a row file), then Run with the copy method
 //   rename  Search (or rows from a row file), then Run with the rename method

@@ -45,10 +45,16 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
                    AppTitle, TButtons::OK, TIcon::Error);
     return;
   }
-  // Each pass ends with its files written, so the next pass plans from what they now hold.
-  bool going = !tags.ID3v1 || Pass(work, TTag::ID3v1, writer);
-  stopped_ = stopped_ || writer.Dropped() > 0;
-  if (going && tags.ID3v2 && !stopped_) going = Pass(work, TTag::ID3v2, writer);
+  // Saving, both tags go in one pass. Stripping, the ID3v1 pass first: each pass ends with its
+  // files written, so the next pass plans from what they now hold.
+  bool going = true;
+  if (work == TWork::Save) {
+    going = Pass(work, tags, writer);
+  } else {
+    going = !tags.ID3v1 || Pass(work, {.ID3v1 = true}, writer);
+    stopped_ = stopped_ || writer.Dropped() > 0;
+    if (going && tags.ID3v2 && !stopped_) going = Pass(work, {.ID3v2 = true}, writer);
+  }
   // A stopped batch ends as any: what it planned is written and journaled, so it can be undone.
   const bool ended = writer.End();
   failures_.insert(failures_.end(), writer.Failures().begin(), writer.Failures().end());
@@ -68,15 +74,31 @@ void TBatchCommands::Passes(TWork work, TTagKinds tags) {
   ReportDropped();
 }
 
-bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
+bool TBatchCommands::Pass(TWork work, TTagKinds tags, TBatchWriter& writer) {
   const TProgressBar bar = work == TWork::Save ? TProgressBar::Update : TProgressBar::Remove;
   const std::int32_t n = list_.FoundCount();
   // A file with ID3v2 tags at its start and one appended at its end loses the appended one in a
   // second round, planned once the first is written.
   std::vector<std::string> again;
+  // Rows whose ID3v1 trailer is planned once their rewritten files are in place.
+  std::vector<std::int32_t> later;
   std::int64_t visited = 0;
   reached_ = 0;
   total_ = n;
+  // Plans `tag` for `file` (row `r`) and queues it; false when the batch had to stop.
+  auto planAndAdd = [&](TTag tag, const std::string& file, std::int32_t r, bool* keepsSize) {
+    platform::TFileEdit edit = writer.Recycled();
+    errno = 0;
+    if (!Plan(work, tag, file, r, edit)) {
+      failures_.push_back({file, WhyNotWritten(errno)});
+      return true;
+    }
+    if (work == TWork::Strip && tag == TTag::ID3v2 && !edit.Empty()) again.push_back(file);
+    const bool keeps = edit.Empty() || (edit.InPlace() && edit.SizeAfter() == edit.before.size);
+    if (keepsSize) *keepsSize = keeps;
+    // The trailer's edit follows in the same queue: the queue is not written between them.
+    return writer.Add(std::move(edit), keepsSize && keeps && tags.ID3v1);
+  };
   for (std::int32_t r = 1; r <= n; ++r) {
     // Asked before each row: the files before it are planned whole, and are written.
     if (ui_.StopRequested()) {
@@ -88,14 +110,16 @@ bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
     reached_ = r;
     if (exists) {
       ++visited;
-      platform::TFileEdit edit = writer.Recycled();
-      errno = 0;
-      if (!Plan(work, tag, file, r, edit)) {
-        failures_.push_back({file, WhyNotWritten(errno)});
-      } else {
-        if (work == TWork::Strip && tag == TTag::ID3v2 && !edit.Empty()) again.push_back(file);
-        if (!writer.Add(std::move(edit))) return false;
-      }
+      // The ID3v2 tag at the start first: when its edit leaves the file's size as it was, the
+      // ID3v1 trailer at the end is planned on the same file and written in the same queue, one
+      // journal flush for both; otherwise once the rewritten file is in place.
+      bool keepsSize = true;
+      if (tags.ID3v2 && !planAndAdd(TTag::ID3v2, file, r, tags.ID3v1 ? &keepsSize : nullptr))
+        return false;
+      if (tags.ID3v1 && !keepsSize)
+        later.push_back(r);
+      else if (tags.ID3v1 && !planAndAdd(TTag::ID3v1, file, r, nullptr))
+        return false;
     }
     // Update's bar counts the files it wrote to, Remove's every row.
     if (exists || work == TWork::Strip) ui_.SetProgress(bar, ProgressValue(r, n));
@@ -103,6 +127,12 @@ bool TBatchCommands::Pass(TWork work, TTag tag, TBatchWriter& writer) {
   }
   visited_ = std::max(visited_, visited);
   if (!writer.Flush()) return false;
+  // A stop that came as the queue was written leaves what is planned after it unwritten too.
+  if (writer.Dropped() > 0) return true;
+  for (const std::int32_t r : later) {
+    const std::string file = list_.FileOfRow(r);
+    if (platform::FileExists(file) && !planAndAdd(TTag::ID3v1, file, r, nullptr)) return false;
+  }
   for (const std::string& file : again) {
     platform::TFileEdit edit = writer.Recycled();
     errno = 0;

@@ -84,14 +84,15 @@ class TBatchCommands {
   enum class TWork : std::uint8_t { Save, Strip };
   enum class TTag : std::uint8_t { ID3v1, ID3v2 };
 
-  // One pass of `work` per chosen tag, the ID3v1 pass first, as one batch (core::TBatchWriter):
-  // a batch whose journal cannot be written writes nothing and says so; files not written are
-  // reported at the end, each with its reason.
+  // Saving, one pass for the chosen tags; stripping, one pass per chosen tag, the ID3v1 pass
+  // first; as one batch (core::TBatchWriter): a batch whose journal cannot be written writes
+  // nothing and says so; files not written are reported at the end, each with its reason.
   void Passes(TWork work, TTagKinds tags);
-  // One pass over rows 1 to FoundCount planning `work` with `tag` for each row's file that exists,
-  // its files written at the end of the pass. Saving moves the Update bar after each such file;
-  // stripping moves the Remove bar after every row. False when the batch had to stop.
-  bool Pass(TWork work, TTag tag, TBatchWriter& writer);
+  // One pass over rows 1 to FoundCount planning `work` with `tags` (stripping: one of them) for
+  // each row's file that exists, its files written at the end of the pass. Saving moves the
+  // Update bar after each such file; stripping moves the Remove bar after every row. False when
+  // the batch had to stop.
+  bool Pass(TWork work, TTagKinds tags, TBatchWriter& writer);
   // Plans `work` with `tag` for `file`, the file of row `row`. False (errno telling why) when
   // the file cannot be read.
   bool Plan(TWork work, TTag tag, const std::string& file, int row, platform::TFileEdit& edit);

@@ -23,7 +23,7 @@ constexpr std::uint64_t kMaxJournal = 256u << 20;
 
 // For crash tests: TESSALINE_CRASH_AT names a step ("journaled", "torn", "written", "synced",
 // "renamed") at which the process ends at once, as if killed; "step#2" ends it the second time
-// the batch reaches that step (in the second pass, say).
+// the batch reaches that step (a second region written in place, or a second queue).
 bool CrashAt(const char* step) {
   static const char* const at = std::getenv("TESSALINE_CRASH_AT");
   if (!at) return false;
@@ -170,7 +170,7 @@ platform::TFileEdit TBatchWriter::Recycled() {
   return edit;
 }
 
-bool TBatchWriter::Add(platform::TFileEdit edit) {
+bool TBatchWriter::Add(platform::TFileEdit edit, bool followed) {
   if (edit.Empty()) {
     edit.Clear();
     spare_.push_back(std::move(edit));
@@ -182,7 +182,8 @@ bool TBatchWriter::Add(platform::TFileEdit edit) {
   writes_.emplace_back(queue_.back());
   // Journaled as it is planned: the journal's writes go on while the next files are planned.
   if (!journal_.Add(queue_.back(), writes_.back().TemporaryName())) return Drop();
-  return queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes ? true : Flush();
+  return followed || (queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes) ? true
+                                                                                    : Flush();
 }
 
 bool TBatchWriter::Drop() {
@@ -215,7 +216,9 @@ bool TBatchWriter::Flush() {
   for (std::size_t i = 0; i < edits.size(); ++i) {
     // A stop leaves the files not yet written untouched; their journal records find them so.
     if (Stopping()) {
-      dropped_ += edits.size() - i;
+      // Counted by file: a file's two edits lie next to each other.
+      for (std::size_t j = i; j < edits.size(); ++j)
+        if (j == i || edits[j].name != edits[j - 1].name) ++dropped_;
       break;
     }
     if (edits[i].InPlace() && edits[i].replacement.size() > 1 && CrashAt("torn")) {
@@ -225,6 +228,14 @@ bool TBatchWriter::Flush() {
       half.old.resize(half.replacement.size());
       platform::TEditWrite(half).Run(platform::TSync::Now);
       ::_exit(86);
+    }
+    // The second edit of a file, planned on it before the first was written in place: it is
+    // checked against what that write left (the same file and size, a new modification time).
+    if (i > 0 && written[i - 1] && edits[i].name == edits[i - 1].name &&
+        edits[i].before == edits[i - 1].before && edits[i - 1].InPlace()) {
+      const platform::TFileIdentity& left = writes[i - 1].IdentityAfter();
+      if (left.SameFile(edits[i].before) && left.size == edits[i].before.size)
+        edits[i].before = left;
     }
     written[i] = writes[i].Run(platform::TSync::Later);
     if (written[i])

@@ -67,12 +67,15 @@ class TBatchWriter {
   // allocates nothing new once its first queue is written.
   platform::TFileEdit Recycled();
   // Queues one planned edit (one that changes nothing is dropped) and adds its record to the
-  // journal; the queue is written when it is full. False, the queue dropped unwritten, when the
+  // journal; the queue is written when it is full, but not while `followed`: the next edit is one
+  // of the same file, planned on it as it is now. False, the queue dropped unwritten, when the
   // journal could not be written.
-  bool Add(platform::TFileEdit edit);
-  // Writes the queue: steps 1 to 3. Edits of the same file must be flushed apart: a pass over
-  // the files ends with Flush. False, nothing of the queue written and Error() telling why, when
-  // the journal could not be written.
+  bool Add(platform::TFileEdit edit, bool followed = false);
+  // Writes the queue: steps 1 to 3. Edits of the same file must be flushed apart (a pass over
+  // the files ends with Flush), but for one that directly follows an edit of its file in place
+  // that keeps the file's size, both planned on the file as it was (the ID3v2 tag at the start,
+  // then the ID3v1 trailer at the end): it is written on what the first left. False, nothing of
+  // the queue written and Error() telling why, when the journal could not be written.
   bool Flush();
   // Queues the rename of `from` (the file `identity` names) to `to`, after the queue's edits:
   // journaled before it is made; refused when `from` is no longer that file or `to` is taken.

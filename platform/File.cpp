@@ -15,6 +15,13 @@ namespace platform {
 
 namespace {
 
+TFileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+              static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
 // A name the system can take whole: not empty and without a zero byte, which would cut it short
 // and address another file. Sets errno when it is not.
 bool Usable(const std::string& name) {
@@ -205,11 +212,13 @@ bool File::OpenAt(int at, const std::string& name, Mode mode) {
   fd_ = fd;
   if (mode == Mode::Read) read_only_size_ = st.st_size;
   open_mode_ = st.st_mode;
-  identity_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-               static_cast<std::int64_t>(st.st_size),
-               static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                   static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+  identity_ = IdentityOf(st);
   return true;
+}
+
+TFileIdentity File::Identity() const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? IdentityOf(st) : TFileIdentity{};
 }
 
 bool File::CreateNew(const std::string& name, unsigned mode) {

@@ -117,6 +117,9 @@ class File {
   std::int64_t Size() const;
   // The file's identity when it was opened (no call: the open read it).
   const TFileIdentity& IdentityAtOpen() const { return identity_; }
+  // Its identity now (fstat(2)): after a write, with the new modification time. Empty when the
+  // file is not open or the call fails.
+  TFileIdentity Identity() const;
   // Permission bits (07777), or -1 on failure.
   int Permissions() const;
   // Sets the permission bits (fchmod(2)).

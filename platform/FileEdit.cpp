@@ -76,6 +76,7 @@ bool TEditWrite::RunInPlace(TSync sync) {
   // costs less than one start each.
   if (sync == TSync::Later && edit.replacement.size() >= kWriteBackAtOnce)
     file.StartWriteBack(edit.offset, edit.replacement.size());
+  after_ = file.Identity();
   return file.Close();
 }
 

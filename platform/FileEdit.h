@@ -86,6 +86,9 @@ class TEditWrite {
   // A rewrite run with TSync::Later: renames the temporary file over the file, without flushing.
   // True at once for an edit in place.
   bool Finish();
+  // The file's identity as an edit in place that Run wrote left it (its new modification time):
+  // what a second edit of the same file, planned before this one was written, is checked against.
+  const TFileIdentity& IdentityAfter() const { return after_; }
 
  private:
   bool RunInPlace(TSync sync);
@@ -94,6 +97,7 @@ class TEditWrite {
   const TFileEdit* edit_;
   std::string temporary_;
   std::unique_ptr<TSaveFile> save_;
+  TFileIdentity after_;
 };
 
 // Carries out `edit` on its own: flushed when `sync` is TSync::Now; with TSync::Later a rewrite

@@ -185,7 +185,7 @@ TEST_F(Background, StopEndsAnUpdateWithEveryFileWholeAndTheBatchUndoable) {
   EXPECT_TRUE(status.startsWith("Stopped after ")) << status.toStdString();
   EXPECT_TRUE(status.contains(". Update: ")) << status.toStdString();
 
-  // Every file is whole: updated in both tags, in its ID3v1 tag only (the ID3v1 pass comes
+  // Every file is whole: updated in both tags, in its ID3v2 tag only (the ID3v2 tag comes
   // first) or not at all, its audio untouched; no temporary file is left.
   int updated = 0, both = 0;
   for (const auto& [name, bytes] : Files()) {
@@ -193,9 +193,9 @@ TEST_F(Background, StopEndsAnUpdateWithEveryFileWholeAndTheBatchUndoable) {
     TID3v1 v1;
     TID3v2 v2;
     ASSERT_TRUE(v1.LoadTag(name) && v2.LoadTag(name)) << name;
-    if (v1.Title == "New title") {
+    if (v2.Title == "New title") {
       ++updated;
-      both += v2.Title == "New title";
+      both += v1.Title == "New title";
     } else {
       EXPECT_EQ(bytes, before.at(name)) << name;
     }

@@ -122,7 +122,9 @@ class JournalTest : public ::testing::Test {
 };
 
 TEST_F(JournalTest, AWriteKilledAtAnyStepIsTakenBackWholeAtTheNextStart) {
-  // The second pass (ID3v2) is cut after the first (ID3v1) has finished: both are taken back.
+  // "#2": the second time the step is reached. "torn#2" tears the trailer of the file with room,
+  // written in the same queue as its ID3v2 tag; "written#2" and "renamed#2" cut the queue of the
+  // trailers planned once the rewritten files were in place. Everything is taken back.
   for (const char* step :
        {"journaled", "torn", "written", "synced", "renamed", "written#2", "torn#2", "renamed#2"}) {
     SCOPED_TRACE(step);

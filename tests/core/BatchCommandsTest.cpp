@@ -143,9 +143,9 @@ TEST_F(BatchTest, UpdateWritesTheChosenTagsAndRescans) {
                 c.v2 || (c.v1 && !f.v2) ? written : std::string(f.title));
       EXPECT_EQ(list_.RowBackup(core::colTitle, r), list_.Cell(core::colTitle, r));
     }
+    // One pass over the rows, whichever tags are chosen.
     std::vector<int> expected;
-    if (c.v1) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
-    if (c.v2) expected.insert(expected.end(), kEightRows.begin(), kEightRows.end());
+    if (c.v1 || c.v2) expected.assign(kEightRows.begin(), kEightRows.end());
     EXPECT_EQ(ui_.Steps(core::TProgressBar::Update), expected);
     EXPECT_TRUE(ui_.messages.empty());
     ExpectAudioIntact();
@@ -240,12 +240,15 @@ TEST_F(BatchTest, AStoppedBatchEndsWithTheFilesBeforeTheStopWholeAndCanBeUndone)
   // it comes as the queue is written, after its third file.
   ui_.stop_after_asks = 8 + 3;
   commands.Update({.ID3v1 = true, .ID3v2 = true});
-  // Rows 1 to 3 got their ID3v1 tags; the other files, the ID3v2 pass and the closing scan were
-  // left out, so the rows not reached keep their edits for the next Update.
+  // Rows 1 to 3 got their ID3v2 tags (each grown, so a rewrite, their ID3v1 trailers planned
+  // once it is in place); the other files, the trailers and the closing scan were left out, so
+  // the rows not reached keep their edits for the next Update.
   for (const FileSpec& f : kFiles) {
     const int r = RowOf(f.name);
     if (r <= 3) {
-      EXPECT_EQ(HeldBy(File(f.name)).v1_title, "New " + std::to_string(r)) << f.name;
+      const Held held = HeldBy(File(f.name));
+      EXPECT_EQ(held.v2_title, "New " + std::to_string(r)) << f.name;
+      EXPECT_EQ(held.v1_title, f.v1 ? f.title : "") << f.name;
     } else {
       EXPECT_EQ(ReadFile(File(f.name)), before[f.name]) << f.name;
     }
