@@ -11,8 +11,18 @@ namespace {
 
 constexpr const char* kSchemes[] = {"file", "http", "https"};
 
-// xdg-open's exit status when it found no program for the address.
-constexpr int kNoProgram = 3;
+// Why xdg-open ended with `status`: 3 when it found no program for the address, 4 when the one
+// it found could not run (a player for a terminal on a desktop without one).
+QString WhyNot(const QString& program, int status) {
+  switch (status) {
+    case 3:
+      return program + QStringLiteral(" found none");
+    case 4:
+      return program + QStringLiteral(" could not start the one it found");
+    default:
+      return program + QStringLiteral(" ended with status %1").arg(status);
+  }
+}
 
 void ShowNoProgram(QWidget* window, const QUrl& url, const QString& why) {
   QMessageBox::warning(window, QString::fromLatin1(core::AppTitle), NoProgramText(url, why));
@@ -75,11 +85,7 @@ void TDesktopLauncher::Open(const QUrl& url) {
           [this, process, url](int code, QProcess::ExitStatus status) {
             process->deleteLater();
             if (status != QProcess::NormalExit || code == 0) return;
-            ShowNoProgram(
-                window_, url,
-                code == kNoProgram
-                    ? command_.first() + QStringLiteral(" found none")
-                    : command_.first() + QStringLiteral(" ended with status %1").arg(code));
+            ShowNoProgram(window_, url, WhyNot(command_.first(), code));
           });
   process->start();
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/DesktopOpen.h"
 #include "app/Unit1.h"
@@ -32,7 +33,10 @@ int main(int argc, char* argv[]) {
   launcher.Install();
   form.RestoreSettings();
   form.show();
+  // A window manager tells the size of its frame only once the window is on the screen: the fit
+  // is checked again when it has.
   form.FitScreen();
+  QTimer::singleShot(300, &form, &TForm1::FitScreen);
   // A batch a crash cut short is taken back before the user can start another.
   const auto report = core::RecoveryReport(core::RecoverJournals(core::StateFolder()));
   if (!report.empty()) {

@@ -297,6 +297,7 @@ TEST(DesktopHabits, PlayAndHelpSayWhatIsMissingWhenTheDesktopHasNoProgram) {
   };
   for (const Case& c :
        {Case{{"sh", "-c", "exit 3", "sh"}, "sh found none"},
+        Case{{"sh", "-c", "exit 4", "sh"}, "sh could not start the one it found"},
         Case{{"/nonexistent/xdg-open"}, "/nonexistent/xdg-open is missing"}, Case{{"true"}, ""}}) {
     SCOPED_TRACE(c.command.join(' ').toStdString());
     TForm1 form;
