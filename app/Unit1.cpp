@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -313,10 +312,10 @@ void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  // The window's size and position are those of its outer frame: once the frame is known, take
-  // its margins off.
   // A remembered placement is kept as it was.
   if (placed_) return;
+  // The window's size and position are those of its outer frame: once the frame is known, take
+  // its margins off.
   const QSize margins = frameGeometry().size() - size();
   if (margins.width() > 0 || margins.height() > 0) {
     resize(outer_size_ - margins);
