@@ -12,7 +12,7 @@ int TStringGrid::Row() const {
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
   emit KeyDown();
-  QTableView::keyPressEvent(event);
+  if (!GridKey(event)) QTableView::keyPressEvent(event);
   if (!event->text().isEmpty()) emit KeyPress();
 }
 
@@ -37,8 +37,11 @@ bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
   if (watched != this && watched != viewport()) {
     if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
       emit KeyDown();
-      if (!static_cast<QKeyEvent*>(event)->text().isEmpty()) emit KeyPress();
+      const bool taken = EditorKey(qobject_cast<QWidget*>(watched), key);
+      if (!key->text().isEmpty()) emit KeyPress();
+      if (taken) return true;
     } else if (event->type() == QEvent::KeyRelease) {
       emit KeyUp();
     }

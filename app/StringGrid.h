@@ -3,6 +3,13 @@
 // window's handlers expect them. Key down comes before the grid acts on the key; key press (a
 // key that gives a character), key up and mouse down come after it, so a handler then sees the
 // cell the grid moved to. Keys typed into a cell's editor are reported as the grid's own.
+//
+// The grid takes a spreadsheet's keys (GridKeys.cpp): Enter commits the cell being edited and
+// moves down, Shift+Enter up; F2 edits the current cell; Delete empties the selected cells;
+// Ctrl+C copies the selected rectangle as tab-separated text, rows ended by newlines, and
+// Ctrl+V pastes such text from the current cell (or the selection's top left) on, one copied
+// cell filling the whole selection. Every cell they change is set through the model's setData,
+// as typing into it is, and only cells the model lets be edited change.
 
 #include <QTableView>
 
@@ -27,4 +34,18 @@ class TStringGrid : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+ private:
+  // The spreadsheet keys of the grid itself, and of a cell's editor: true when taken.
+  bool GridKey(QKeyEvent* event);
+  bool EditorKey(QWidget* editor, QKeyEvent* event);
+  // Makes the cell `step` rows below (above, when negative) the current one current and
+  // selected, within the grid.
+  void MoveRows(int step);
+  // The bounding rectangle of the selection (of the current cell when nothing is selected), in
+  // model rows and columns; invalid on an empty grid.
+  QRect SelectedRect() const;
+  void CopySelection() const;
+  void PasteText(const QString& text);
+  void ClearSelection();
 };

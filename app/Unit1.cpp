@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,12 +11,15 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
 
 #include "app/CellText.h"
+#include "app/ClientArea.h"
+#include "app/DesktopOpen.h"
 #include "app/GroupBoxStyle.h"
 #include "core/CurrentRow.h"
 
@@ -52,6 +54,11 @@ QFont BoldFont() {
   font.setWeight(QFont::Bold);
   return font;
 }
+
+// The window's designed outer size, and the client area its controls fill: they reach x = 980
+// and y = 537.
+constexpr QSize kDesignOuter{1000, 600};
+constexpr QSize kDesignClient{980, 537};
 
 template <typename Widget, typename... Args>
 Widget* Place(QWidget* parent, int x, int y, int w, int h, Args&&... args) {
@@ -121,13 +128,14 @@ TForm1::TForm1(QWidget* parent)
   setFont(WindowFont());
   move(27, 100);
   resize(outer_size_);
+  setAcceptDrops(true);
   CreateControls();
   FormCreate();
 }
 
 void TForm1::CreateControls() {
-  auto* client = new QWidget(this);
-  setCentralWidget(client);
+  auto* client = client_ = new TClientArea(kDesignClient);
+  setCentralWidget(client->MakeScrollArea(this));
 
   StringGrid1 = Place<TStringGrid>(client, 10, 48, 960, 300);
   StringGrid1->setModel(&grid_model_);
@@ -247,6 +255,9 @@ void TForm1::CreateControls() {
 
   Button9 = Button(client, "Play Mp3", 658, 12);
 
+  client->SetStretch(StringGrid1, {GroupBox1, GroupBox2, GroupBox3, GroupBox4, GroupBox5, GroupBox7,
+                                   GroupBox8, GroupBox9, GroupBox10, GroupBox11});
+
   StatusLine1 = new QLabel(this);
   statusBar()->addWidget(StatusLine1, 1);
   statusBar()->setSizeGripEnabled(false);
@@ -287,15 +298,22 @@ void TForm1::FormCreate() {
   StringGrid1->setCurrentIndex(grid_model_.index(0, 0));
 }
 
-void TForm1::FormResize() { StringGrid1->resize(OuterWidth() - 30, StringGrid1->height()); }
+// The grid takes the width and the height beyond the design's outer size; the controls below it
+// move down with it.
+void TForm1::FormResize() {
+  StringGrid1->resize(OuterWidth() - 30, StringGrid1->height());
+  client_->SetExtraHeight(frameGeometry().height() - kDesignOuter.height());
+}
 
-// Nothing is saved: the window keeps no settings and writes no file when it closes.
-void TForm1::FormClose() {}
+// The window remembers its path, placement, column widths and batch choices (Settings.cpp).
+void TForm1::FormClose() { SaveSettings(); }
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  // A remembered placement is kept as it was.
+  if (placed_) return;
   // The window's size and position are those of its outer frame: once the frame is known, take
   // its margins off.
   const QSize margins = frameGeometry().size() - size();
@@ -303,6 +321,15 @@ void TForm1::showEvent(QShowEvent* event) {
     resize(outer_size_ - margins);
     move(27, 100);
   }
+}
+
+void TForm1::FitScreen() {
+  if (placed_) return;
+  const QRect area = screen()->availableGeometry();
+  if (area.contains(frameGeometry())) return;
+  const QSize margins = frameGeometry().size() - size();
+  resize(size().boundedTo(area.size() - margins));
+  move(area.topLeft());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -341,7 +368,7 @@ void TForm1::EasyFileSearch1FileFound(const TFileInformations& found) { scan_.Fi
 
 void TForm1::Button9Click() { core::PlayRowFile(track_list_, *this, StringGrid1->Row()); }
 
-void TForm1::Contents1Click() { QDesktopServices::openUrl(HelpAddress()); }
+void TForm1::Contents1Click() { OpenOnDesktop(this, HelpAddress()); }
 
 QUrl TForm1::HelpAddress() {
   const QString configured = QString::fromUtf8(TESSALINE_HELP_URL);

@@ -1,7 +1,9 @@
 #pragma once
 // The main window: the path field and its buttons, the track grid, the current-row labels, one
 // group box per batch command, Play Mp3, and the Edit (Undo) and Help menus. Every control sits at
-// a fixed pixel position; only the grid follows the window's width.
+// its designed pixel position in a client area that scrolls when the window is smaller than the
+// design; the grid takes the window's extra width and height, and the controls below it move
+// down with its bottom edge.
 //
 // The window is the core's user interface: the scan and the commands over the track list show
 // their messages, labels and progress bars through it. Search and the batch commands run on a
@@ -43,6 +45,8 @@
 #include "core/TrackList.h"
 #include "core/Undo.h"
 #include "core/UserInterface.h"
+
+class TClientArea;
 
 class TForm1 : public QMainWindow, public core::TUserInterface {
   Q_OBJECT
@@ -129,6 +133,22 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
 
   // The window's outer width and height, its frame included.
   int OuterWidth() const;
+
+  // Puts `path` into the path field and searches it, as Search would: a file stands for its
+  // folder, and a relative path is made absolute. False (nothing done) while a command runs.
+  // The folder given on the command line and a folder dropped on the window come here
+  // (OpenFolder.cpp).
+  bool OpenFolder(const QString& path);
+  // What the window remembers between runs (Settings.cpp): the path field, its geometry, the
+  // grid's column widths, and the batch groups' check boxes and lists. Restore before the
+  // window is first shown; a setting not stored leaves the control as created. The window
+  // stores them as it closes.
+  void RestoreSettings();
+  void SaveSettings() const;
+  // Keeps the shown window whole on its screen: one larger than the screen's free area (a large
+  // scaling factor) is made as large as that, its client area scrolling. A remembered placement
+  // is left as it is.
+  void FitScreen();
 
   // Handlers.
   void FormCreate();
@@ -222,6 +242,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
@@ -293,6 +315,10 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   // The outer size the window was created with, then the one last seen.
   QSize outer_size_{1000, 600};
   bool shown_ = false;
+  // The placement came from the remembered settings: the first show keeps it.
+  bool placed_ = false;
+  // The area the controls sit in.
+  TClientArea* client_ = nullptr;
   core::TTrackList track_list_;
   core::TScan scan_;
   TStringGridModel grid_model_;

@@ -3,13 +3,13 @@
 // worker, what it shows is left for the window (ShowPending, every 50 ms) and a message box is
 // asked on the window's thread while the worker waits for its answer.
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontMetrics>
 #include <QThread>
 #include <algorithm>
 
 #include "app/CellText.h"
+#include "app/DesktopOpen.h"
 #include "app/Unit1.h"
 
 namespace {
@@ -191,8 +191,7 @@ void TForm1::ShellOpen(const std::string& file) {
     QMetaObject::invokeMethod(this, [this, file] { ShellOpen(file); });
     return;
   }
-  QDesktopServices::openUrl(
-      QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file))));
+  OpenOnDesktop(this, QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file))));
 }
 
 void TForm1::GridChanged() {

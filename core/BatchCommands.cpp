@@ -1,13 +1,42 @@
 #include "core/BatchCommands.h"
 
 #include "core/RowWriter.h"
+#include "core/Undo.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+#include <vector>
 #include "platform/File.h"
 
 namespace core {
+
+namespace {
+
+// "A", "A and B", "A, B and C".
+std::string ListOfNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// The titles of the columns in `columns`, in column order: "the Artist and Title cells".
+std::string CellsOf(TColumnSet columns) {
+  std::vector<std::string> names;
+  for (int c = colArtist; c < ColCount; ++c)
+    if (columns[static_cast<std::size_t>(c)]) names.emplace_back(ColumnTitles[c]);
+  return "the " + ListOfNames(names) + " cells";
+}
+
+// "1 file", "1 240 rows".
+std::string Count(std::int64_t n, const char* unit) {
+  return GroupedNumber(static_cast<std::uint64_t>(n)) + " " + unit + (n == 1 ? "" : "s");
+}
+
+}  // namespace
 
 bool TBatchCommands::Ask(const std::string& caption, const std::string& text) {
   return ui_.MessageBox(text, caption, TButtons::YesNo, TIcon::None) == TAnswer::Yes;
@@ -23,7 +52,12 @@ void TBatchCommands::UpdatePasses(TTagKinds tags) { Passes(TWork::Save, tags); }
 
 void TBatchCommands::Remove(TTagKinds tags) {
   if (!tags.ID3v1 && !tags.ID3v2) return;
-  if (!Ask("Remove ID3 TAG?", "Are you sure to remove ID3 TAG from mp3 files?")) return;
+  std::vector<std::string> kinds;
+  if (tags.ID3v1) kinds.emplace_back("ID3v1");
+  if (tags.ID3v2) kinds.emplace_back("ID3v2");
+  if (!Ask("Remove ID3 TAG?", "Remove the " + ListOfNames(kinds) + " tags of " +
+                                  Count(list_.FoundCount(), "file") + "?"))
+    return;
   RemovePasses(tags);
   if (!stopped_) scan_.Search();
 }
@@ -233,7 +267,9 @@ void TBatchCommands::Clear(TColumnSet columns) {
   columns &= TagColumns;
   if (columns.none()) return;
   ui_.SetProgress(TProgressBar::Clear, 0);
-  if (!Ask("Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?")) return;
+  if (!Ask("Clear ID3 TAG Data?",
+           "Clear " + CellsOf(columns) + " of " + Count(list_.FoundCount(), "row") + "?"))
+    return;
   FillColumns("Clear", TProgressBar::Clear, columns, [](int, int) { return std::string_view(); });
 }
 
@@ -249,7 +285,10 @@ void TBatchCommands::Restore(TColumnSet columns) {
   columns &= TagColumns | PathColumns;
   if (columns.none()) return;
   ui_.SetProgress(TProgressBar::Restore, 0);
-  if (!Ask("Restore ID3 TAG Data?", "Are you sure to restore ID3 TAG Data?")) return;
+  if (!Ask("Restore ID3 TAG Data?", "Restore " + CellsOf(columns) + " of " +
+                                        Count(list_.FoundCount(), "row") +
+                                        " to what the last Search read from the files?"))
+    return;
   FillColumns("Restore", TProgressBar::Restore, columns,
               [this](int c, int r) { return list_.RowBackup(c, r); });
 }

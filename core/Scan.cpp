@@ -1,5 +1,8 @@
 #include "core/Scan.h"
 
+#include <cerrno>
+#include <system_error>
+
 #include "platform/Text.h"
 
 namespace core {
@@ -66,7 +69,8 @@ void TScan::Search() {
                   .done = found,
                   .counts = {{"found", found}}});
   if (!walked)
-    ui_.MessageBox("Error during the search operation !", "ERROR", TButtons::OK, TIcon::None);
+    ui_.MessageBox(SearchErrorText(file_search_.FailedFolder(), file_search_.FailedError()),
+                   "ERROR", TButtons::OK, TIcon::None);
 }
 
 void TScan::FileFound(const TFileInformations& found) {
@@ -132,6 +136,15 @@ void TScan::MergeTags(std::span<std::string, ColCount> row, bool v1Read, const T
     row[colTrack] = std::to_string(v2.Track);
   else if (hasV1)
     row[colTrack] = std::to_string(v1.Track);
+}
+
+std::string TScan::SearchErrorText(const std::string& folder, int error) {
+  std::string shown = folder;
+  if (shown.size() > 1 && shown.back() == platform::PathDelim) shown.pop_back();
+  const std::string why = error == ENOENT || error == ENOTDIR
+                              ? std::string("No such folder")
+                              : std::generic_category().message(error);
+  return "Error during the search operation !\n" + why + ": " + shown;
 }
 
 std::string TScan::FoundText(std::int32_t count) { return std::to_string(count) + " mp3 files"; }

@@ -43,7 +43,8 @@ class TScan {
   // chooser and changes nothing. Otherwise empties the labels and the rows, lists every file
   // under the path that Masks match, one row per entry with the entry's merged tags, and tells
   // the user interface that the grid changed and what the scan did (SetOutcome); a walk that
-  // fails shows a message after the rows found up to then. A stop the user asked for (asked
+  // fails shows a message naming the folder and the reason (SearchErrorText) after the rows
+  // found up to then. A stop the user asked for (asked
   // before each file and each folder) ends the walk with the rows found.
   void Search();
   // The search component's found-entry event: loads the entry into a new last row, then shows
@@ -59,6 +60,11 @@ class TScan {
   // without either tag leaves these cells empty.
   static void MergeTags(std::span<std::string, ColCount> row, bool v1Read, const TID3v1& v1,
                         bool v2Read, const TID3v2& v2);
+
+  // The message of a walk that could not list `folder` (`error` an errno value): "Error during
+  // the search operation !", then the reason and the folder on a second line ("No such folder:
+  // /x/y", "Permission denied: /x/y").
+  static std::string SearchErrorText(const std::string& folder, int error);
 
   // The found-files label's text: "<count> mp3 files".
   static std::string FoundText(std::int32_t count);

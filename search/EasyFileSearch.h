@@ -134,6 +134,10 @@ class TEasyFileSearch {
   // Copies every setting into the walker and walks. False when a folder could not be listed.
   // EMaskException and whatever a handler throws pass through.
   bool RunSearch();
+  // The folder the last RunSearch could not list and why (an errno value); empty and 0 when it
+  // listed them all.
+  const std::string& FailedFolder() const { return walker_.FailedFolder; }
+  int FailedError() const { return walker_.FailedError; }
 
  private:
   TFileSearch walker_;

@@ -101,6 +101,8 @@ bool TFileSearch::MatchesFileNames(const TFileInformations& entry) const {
 
 bool TFileSearch::Walk() {
   bool result = true;
+  FailedFolder.clear();
+  FailedError = 0;
   TStatistics stats;
   const std::uint32_t start = platform::GetTickCount();
 
@@ -135,6 +137,8 @@ bool TFileSearch::Walk() {
       folder.push_back(platform::PathDelim);
     }
     if (!listing.Read(folder)) {
+      FailedError = errno;
+      FailedFolder = folder;
       result = false;
       break;
     }

@@ -119,6 +119,10 @@ class TFileSearch {
   // there, after raising OnStatistics with the counts so far. EMaskException from an invalid
   // mask and whatever a handler throws leave the walk (without OnStatistics).
   bool Walk();
+  // The folder the last walk could not list (with its trailing delimiter) and why, as an errno
+  // value; empty and 0 after a walk that listed every folder.
+  std::string FailedFolder;
+  int FailedError = 0;
 
   // The tests of one entry.
   bool MatchesAttributes(const TFileInformations& entry) const;

@@ -170,7 +170,7 @@ TEST_F(BatchWindow, RemoveStripsTheTagsOnlyAfterYesAndUndoPutsThemBack) {
     testing_support::Click(form_, form_.Button4);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Remove ID3 TAG?",
-                   "Are you sure to remove ID3 TAG from mp3 files?");
+                   "Remove the ID3v1 and ID3v2 tags of 3 files?");
   }
   EXPECT_EQ(Text(1, core::colID3), "V1V2");
   EXPECT_EQ(form_.ProgressBar2->value(), 0);
@@ -199,7 +199,8 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
     Answers answers({QMessageBox::Yes});
     testing_support::Click(form_, form_.Button5);
     ASSERT_EQ(answers.seen.size(), 1u);
-    ExpectQuestion(answers.seen[0], "Clear ID3 TAG Data?", "Are you sure to clear ID3 TAG Data?");
+    ExpectQuestion(answers.seen[0], "Clear ID3 TAG Data?",
+                   "Clear the Artist and Comment cells of 3 rows?");
   }
   EXPECT_EQ(Text(1, core::colArtist), "");
   EXPECT_EQ(Text(2, core::colArtist), "");
@@ -229,7 +230,8 @@ TEST_F(BatchWindow, ClearPasteAndRestoreWorkOnTheCheckedColumns) {
     testing_support::Click(form_, form_.Button6);
     ASSERT_EQ(answers.seen.size(), 1u);
     ExpectQuestion(answers.seen[0], "Restore ID3 TAG Data?",
-                   "Are you sure to restore ID3 TAG Data?");
+                   "Restore the Artist, ID3, Path and Filename cells of 3 rows to what the last "
+                   "Search read from the files?");
   }
   EXPECT_EQ(Text(1, core::colArtist), "");
   EXPECT_EQ(form_.ProgressBar4->value(), 0);

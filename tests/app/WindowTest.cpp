@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -217,10 +219,11 @@ TEST(Window, TabOrderRunsFromTheGridThroughTheGroupsToPlay) {
   std::vector<QWidget*> chain;
   QWidget* w = form.StringGrid1;
   do {
-    // The window's own controls: those in the client area or in a group box.
+    // The window's own controls: those in the client area (the grid's parent, in the scroll
+    // area) or in a group box.
     QWidget* parent = w->parentWidget();
     if ((w->focusPolicy() & Qt::TabFocus) &&
-        (parent == form.centralWidget() || qobject_cast<QGroupBox*>(parent)))
+        (parent == form.StringGrid1->parentWidget() || qobject_cast<QGroupBox*>(parent)))
       chain.push_back(w);
     w = w->nextInFocusChain();
   } while (w != form.StringGrid1);
@@ -234,17 +237,39 @@ TEST(Window, TabOrderRunsFromTheGridThroughTheGroupsToPlay) {
   EXPECT_EQ(std::vector<QWidget*>(chain.end() - last.size(), chain.end()), last);
 }
 
-TEST(Window, ResizingMovesOnlyTheGridsRightEdge) {
+TEST(Window, ResizingGivesTheGridTheExtraSizeAndScrollsBelowTheDesign) {
   TForm1 form;
   form.show();
   const QRect group = form.GroupBox11->geometry();
   const QSize frame = form.frameGeometry().size() - form.size();
-  form.resize(QSize(800, 500) - frame);
-  ASSERT_EQ(form.OuterWidth(), 800);
-  EXPECT_EQ(form.StringGrid1->geometry(), QRect(10, 48, 770, 300));
-  EXPECT_EQ(form.GroupBox11->geometry(), group);
-  form.resize(QSize(1200, 700) - frame);
-  EXPECT_EQ(form.StringGrid1->width(), 1170);
+  auto* scroll = qobject_cast<QScrollArea*>(form.centralWidget());
+  ASSERT_NE(scroll, nullptr);
+  struct Case {
+    QSize outer;
+    QRect grid;
+    int below;  // how far the controls under the grid moved down
+    bool scrolls;
+  };
+  for (const Case& c : {Case{{800, 500}, {10, 48, 770, 300}, 0, true},
+                        Case{{1200, 700}, {10, 48, 1170, 400}, 100, false},
+                        Case{{1280, 800}, {10, 48, 1250, 500}, 200, false},
+                        Case{{1000, 600}, {10, 48, 970, 300}, 0, false}}) {
+    SCOPED_TRACE(c.outer.width());
+    form.resize(c.outer - frame);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.frameGeometry().size(), c.outer);
+    EXPECT_EQ(form.StringGrid1->geometry(), c.grid);
+    EXPECT_EQ(form.GroupBox11->geometry(), group.translated(0, c.below));
+    EXPECT_EQ(form.GroupBox1->y(), 350 + c.below);
+    // Below the designed size every control can be scrolled to; above it nothing scrolls.
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, c.scrolls);
+  }
+
+  // A screen smaller than the design (the off-screen one is 800 by 600) gets the window whole.
+  form.FitScreen();
+  EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
+  EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(Window, NavigationShowsTheCurrentRowAndZeroesTheBars) {

@@ -449,7 +449,8 @@ TEST_F(CliTest, AFailedWalkPrintsTheRowsFoundThenItsMessage) {
   const CliResult missing = Run({"scan", Root() + "/nowhere"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, cli::HeaderLine() + "\n");
-  EXPECT_EQ(missing.err, "Error during the search operation !\n");
+  EXPECT_EQ(missing.err,
+            "Error during the search operation !\nNo such folder: " + Root() + "/nowhere\n");
   EXPECT_EQ(Run({"strip", Root() + "/nowhere", "--v1"}).status, 1);
 
   // A folder the walk cannot list, for a user other than root, after a file it can read.
@@ -467,7 +468,8 @@ TEST_F(CliTest, AFailedWalkPrintsTheRowsFoundThenItsMessage) {
   const Rows rows = ParseRows(locked.out);
   ASSERT_EQ(rows.size(), 1u);  // the walk stops at odd, before it reaches Abba/Arrival
   EXPECT_EQ(rows[0][core::colFilename], "top.mp3");
-  EXPECT_EQ(locked.err, "Error during the search operation !\n");
+  EXPECT_EQ(locked.err,
+            "Error during the search operation !\nPermission denied: " + Root() + "/odd\n");
   chmod((Root() + "/odd").c_str(), 0755);
 }
 

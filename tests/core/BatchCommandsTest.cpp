@@ -307,7 +307,9 @@ TEST_F(BatchTest, RemoveAsksThenStripsTheChosenTags) {
 
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_EQ(ui_.messages[0].caption, "Remove ID3 TAG?");
-    EXPECT_EQ(ui_.messages[0].text, "Are you sure to remove ID3 TAG from mp3 files?");
+    // The question names the tags and how many files it acts on.
+    const std::string kinds = c.v1 && c.v2 ? "ID3v1 and ID3v2" : c.v1 ? "ID3v1" : "ID3v2";
+    EXPECT_EQ(ui_.messages[0].text, "Remove the " + kinds + " tags of 8 files?");
     EXPECT_EQ(ui_.messages[0].buttons, core::TButtons::YesNo);
     EXPECT_EQ(ui_.messages[0].icon, core::TIcon::None);
     const bool yes = c.answer == TAnswer::Yes;
@@ -439,7 +441,7 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOnly) {
   EXPECT_EQ(Column(list_, core::colArtist), artists);
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].caption, "Clear ID3 TAG Data?");
-  EXPECT_EQ(ui_.messages[0].text, "Are you sure to clear ID3 TAG Data?");
+  EXPECT_EQ(ui_.messages[0].text, "Clear the Artist and Title cells of 8 rows?");
   EXPECT_EQ(ui_.messages[0].buttons, core::TButtons::YesNo);
 
   ui_.steps.clear();
@@ -472,7 +474,8 @@ TEST_F(BatchTest, ClearPasteAndRestoreChangeChosenColumnsOnly) {
   commands_.Restore(Columns({core::colArtist}));
   EXPECT_EQ(Column(list_, core::colArtist), std::vector<std::string>(8));
   EXPECT_EQ(ui_.messages.back().caption, "Restore ID3 TAG Data?");
-  EXPECT_EQ(ui_.messages.back().text, "Are you sure to restore ID3 TAG Data?");
+  EXPECT_EQ(ui_.messages.back().text,
+            "Restore the Artist cells of 8 rows to what the last Search read from the files?");
   EXPECT_EQ(ui_.progress[core::TProgressBar::Restore], 0);
 
   commands_.Restore(Columns({core::colArtist}) | core::PathColumns);

@@ -307,7 +307,8 @@ TEST(Scan, FailedWalkKeepsTheRowsFoundSoFar) {
 
   Scan(scan, ui, dir / "missing");
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Error during the search operation !");
+  EXPECT_EQ(ui.messages[0].text,
+            "Error during the search operation !\nNo such folder: " + (dir / "missing"));
   EXPECT_EQ(ui.messages[0].caption, "ERROR");
   EXPECT_EQ(ui.messages[0].buttons, core::TButtons::OK);
   EXPECT_EQ(list.FoundCount(), 0);
@@ -325,7 +326,8 @@ TEST(Scan, FailedWalkKeepsTheRowsFoundSoFar) {
   const int changes = ui.grid_changes;
   Scan(scan, ui, dir.path());
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Error during the search operation !");
+  EXPECT_EQ(ui.messages[0].text,
+            "Error during the search operation !\nNo such folder: " + (dir / "sub"));
   EXPECT_EQ(list.FoundCount(), 2);
   EXPECT_EQ(list.Cell(core::colFilename, 2), "b.mp3");
   EXPECT_EQ(ui.labels[core::TLabel::FoundCount], "2 mp3 files");

@@ -402,7 +402,11 @@ TEST_F(Faults, AFolderPastTheLongestPathEndsTheScanWithItsMessage) {
 
   Scan(root);
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_EQ(ui_.messages[0].text, "Error during the search operation !");
+  // The second line names the folder the walk stopped at and why.
+  const std::string text = ui_.messages[0].text;
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Error during the search operation !");
+  EXPECT_NE(text.find("\nFile name too long: " + root + "/" + part + "/"), std::string::npos)
+      << text.substr(0, 120);
   EXPECT_EQ(ui_.messages[0].caption, "ERROR");
   EXPECT_EQ(Column(core::colFilename), Names{"top.mp3"});
 
