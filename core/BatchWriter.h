@@ -95,7 +95,7 @@ class TBatchWriter {
   // it answers true, what is queued and not yet written is dropped unwritten (each such file is
   // left as it was, and an undo finds nothing to take back there). The batch then ends as any.
   void StopWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
-  // Edits and renames dropped by a stop.
+  // Files whose edits a stop dropped (two edits of a file count once), and renames it dropped.
   std::size_t Dropped() const { return dropped_; }
 
   // Files whose edit failed (each left as it was), with the reason.

@@ -141,7 +141,8 @@ PATH="$scratch/bin:$PATH" XDG_CONFIG_HOME="$scratch/config" XDG_STATE_HOME="$scr
     wait "$app" 2>/dev/null
     true' "$scratch/opened"
 opened="$(head -n 1 "$scratch/opened" 2>/dev/null)"
-[ "$opened" = "file://$share/tessaline/help/index.html" ] ||
+# The window hands xdg-open a local file by its path.
+[ "$opened" = "$share/tessaline/help/index.html" ] ||
   fail "Help > Online Help of /usr/bin/tessaline opened \"$opened\"," \
     "not $share/tessaline/help/index.html"
 
