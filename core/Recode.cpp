@@ -6,7 +6,6 @@
 #include "tags/ID3v2Frame.h"
 #include "tags/ID3v2Recode.h"
 #include "tags/ID3v2Rewrite.h"
-#include "tags/ID3v2Text.h"
 
 namespace core {
 
@@ -26,27 +25,7 @@ bool RecodeFile(const std::string& name, const platform::TCodePage& page,
     return false;
   id3v2::TagHeader header;
   if (held.empty() || !header.Parse(held.data())) return true;
-  int count = 0;
-  if (!id3v2::RecodeTag(held, page, tag, count)) {
-    why = "tag layout not converted";
-    return true;
-  }
-  if (count == 0) return true;
-  // The ids of the recoded frames, read back from the tag it made.
-  const int version = header.Major;
-  const id3v2::TagBytes bytes{reinterpret_cast<const unsigned char*>(held.data()),
-                              static_cast<std::int64_t>(held.size()), nullptr};
-  id3v2::WalkFrames(
-      bytes, version, bytes.length, [&](std::int64_t pos, const id3v2::FrameHeader& h) {
-        const auto field = id3v2::FieldOf(version, h.Id);
-        const std::string_view body = held.substr(
-            static_cast<std::size_t>(pos) + id3v2::FrameHeader::SizeIn(version), h.Size);
-        if (field && h.Format == 0 &&
-            id3v2::HoldsLegacyText(body, field == id3v2::Field::Comment)) {
-          if (!frames.empty()) frames += ' ';
-          frames += h.Id;
-        }
-      });
+  if (!id3v2::RecodeTag(held, page, tag, frames)) why = "tag layout not converted";
   return true;
 }
 

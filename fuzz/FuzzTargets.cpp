@@ -216,13 +216,12 @@ std::string CheckID3v1In(std::string_view input, const std::string& folder,
 std::string CheckRecode(std::string_view input) {
   const auto pages = platform::TCodePage::All();
   const auto page = platform::TCodePage::Find(pages[input.size() % pages.size()].iconvName);
-  std::string once, twice;
-  int recoded = 0, again = 0;
+  std::string once, twice, recoded, again;
   if (!id3v2::RecodeTag(input, *page, once, recoded)) return {};
   id3v2::TagHeader header;
   if (!header.Parse(once.data()) || header.Length() != static_cast<std::int64_t>(once.size()))
     return "a recoded tag whose header does not give its length";
-  if (!id3v2::RecodeTag(once, *page, twice, again) || again != 0 || twice != once)
+  if (!id3v2::RecodeTag(once, *page, twice, again) || !again.empty() || twice != once)
     return "a recoded tag recodes again";
   return {};
 }

@@ -7,8 +7,8 @@
 namespace id3v2 {
 
 bool RecodeTag(std::string_view present, const platform::TCodePage& page, std::string& out,
-               int& recoded) {
-  recoded = 0;
+               std::string& recoded) {
+  recoded.clear();
   TagHeader header;
   if (present.size() < TagHeader::kSize || !header.Parse(present.data()) || header.Flags != 0 ||
       header.Major < 2 || header.Major > 4 || header.Length() < 0 ||
@@ -21,27 +21,33 @@ bool RecodeTag(std::string_view present, const platform::TCodePage& page, std::s
                      static_cast<std::int64_t>(present.size()), nullptr};
   std::string frames;
   frames.reserve(present.size() + present.size() / 2);
-  WalkFrames(tag, version, tag.length, [&](std::int64_t pos, const FrameHeader& h) {
-    const std::string_view frame =
-        present.substr(static_cast<std::size_t>(pos), headerSize + h.Size);
+  std::string plain;  // a 2.4 frame made plain
+  WalkFrames(tag, version, tag.length, [&](std::int64_t pos, const FrameHeader& walked) {
+    std::string_view frame =
+        present.substr(static_cast<std::size_t>(pos), headerSize + walked.Size);
+    FrameHeader h = walked;
+    if (version == 4) {
+      plain.clear();
+      AppendPlainFrame(plain, walked, frame, false);
+      frame = plain;
+      h.Parse(version, reinterpret_cast<const unsigned char*>(plain.data()));
+    }
     const std::string_view body = frame.substr(headerSize);
     const auto field = FieldOf(version, h.Id);
     const bool comment = field == Field::Comment;
-    if (field && h.Format == 0 && HoldsLegacyText(body, comment)) {
-      const std::size_t at = frames.size();
-      frames.resize(at + headerSize);  // the header, once the body's size is known
-      AppendRecodedBody(frames, body, comment, version, page);
-      FrameHeader recodedHeader = h;
-      recodedHeader.Size = static_cast<std::uint32_t>(frames.size() - at - headerSize);
-      recodedHeader.Render(version, frames.data() + at);
-      ++recoded;
-    } else if (version == 4) {
-      AppendPlainFrame(frames, h, frame, false);
-    } else {
+    if (!field || h.Format != 0 || !HoldsLegacyText(body, comment)) {
       frames.append(frame);
+      return;
     }
+    const std::size_t at = frames.size();
+    frames.resize(at + headerSize);  // the header, once the body's size is known
+    AppendRecodedBody(frames, body, comment, version, page);
+    h.Size = static_cast<std::uint32_t>(frames.size() - at - headerSize);
+    h.Render(version, frames.data() + at);
+    if (!recoded.empty()) recoded += ' ';
+    recoded.append(h.Id);
   });
-  if (recoded == 0) {
+  if (recoded.empty()) {
     out.assign(present);
     return true;
   }

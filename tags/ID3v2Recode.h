@@ -12,11 +12,13 @@ namespace id3v2 {
 
 // `present`, a whole tag as it lies at the start of a file (version 2.2 to 2.4, no header flags),
 // into `out` with each such frame recoded, its header kept but for the size; no padding.
-// `recoded` counts the frames recoded; with none, `out` is `present` as it is. Frames with format
-// flags (compressed, encrypted) are carried as they are; a 2.4 frame as id3v2::AppendPlainFrame
-// carries it. False, `out` untouched, for a tag it does not edit (header flags, another version)
-// or one that would grow past its size field.
+// `recoded` receives the ids of the frames recoded, in their order, separated by blanks; with
+// none, `out` is `present` as it is. A 2.4 frame is first made plain as id3v2::AppendPlainFrame
+// carries it (its unsynchronisation and length indicator undone), so what a load reads is what is
+// recoded; frames left with format flags (compressed, encrypted) are carried as they are. False,
+// `out` untouched, for a tag it does not edit (header flags, another version) or one that would
+// grow past its size field.
 bool RecodeTag(std::string_view present, const platform::TCodePage& page, std::string& out,
-               int& recoded);
+               std::string& recoded);
 
 }  // namespace id3v2
