@@ -116,11 +116,7 @@ std::size_t Utf8ToAnsi(std::string_view text, char* out, std::size_t capacity) {
   return n;
 }
 
-}  // namespace platform
-
 // --- TCodePage ------------------------------------------------------------------------------
-
-namespace platform {
 
 namespace {
 
