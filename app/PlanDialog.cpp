@@ -53,7 +53,7 @@ class TPlanModel : public QAbstractTableModel {
 // "3 to copy, 1 skipped, 2 clashes"
 QString Summary(const std::vector<core::TPlanRow>& plan) {
   std::size_t doing = 0, skipped = 0, clashes = 0;
-  bool copy = false;
+  bool copy = false, recode = false;
   for (const core::TPlanRow& p : plan) {
     if (p.Failed())
       ++clashes;
@@ -62,10 +62,13 @@ QString Summary(const std::vector<core::TPlanRow>& plan) {
     else
       ++doing;
     copy |= p.state == core::TPlanState::Copy;
+    recode |= p.state == core::TPlanState::Recode;
   }
   return QString("%1 to %2, %3 skipped, %4 %5")
       .arg(doing)
-      .arg(copy ? "copy" : "rename")
+      .arg(copy     ? "copy"
+           : recode ? "convert"
+                    : "rename")
       .arg(skipped)
       .arg(clashes)
       .arg(clashes == 1 ? "clash (left as it is)" : "clashes (left as they are)");

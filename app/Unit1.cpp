@@ -182,6 +182,7 @@ void TForm1::CreateControls() {
 
   MainMenu1 = menuBar();
   CreateEditMenu();
+  CreateOptionsMenu();
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   Contents1 = Help1->addAction(QStringLiteral("Online Help"));
 

@@ -11,6 +11,7 @@
 // window's thread at most every 50 ms, their questions are asked there while the worker waits,
 // and a status line under the grid tells where the command stands and, at its end, what it did.
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -177,6 +178,17 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void RefreshUndoItem();
   // The batch the Undo item names, kept so that naming it again reads no journal.
   core::TBatchRecord undo_batch_;
+  // The Options menu (OptionsMenu.cpp): the legacy code page, one checked item of the list, and
+  // Convert Tags to Unicode.
+  QMenu* OptionsMenu1 = nullptr;
+  QActionGroup* CodePages1 = nullptr;
+  QAction* ConvertTags1 = nullptr;
+  // Makes `page` the list's code page and checks its item. When `chosen` (from the menu) and it
+  // changed, keeps it in the settings ("text/codepage") and scans the path field's folder again,
+  // if it names one.
+  void SetCodePage(const platform::TCodePage& page, bool chosen);
+  // Scans, then converts the legacy text of the listed files to Unicode after the plan dialog.
+  void ConvertTags1Click();
 
   // Shows the grid's current row in Label1 to Label4 and sets every progress bar to 0.
   void ShowCurrentRow();
@@ -251,6 +263,8 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void ConnectBatchCommands();
   // Adds the Edit menu and its Undo item to the menu bar.
   void CreateEditMenu();
+  // Adds the Options menu, its page checked as the settings keep it.
+  void CreateOptionsMenu();
   // The modal message box every message of the window goes through.
   core::TAnswer ShowMessage(const std::string& text, const std::string& caption, bool yesNo,
                             QMessageBox::Icon icon);

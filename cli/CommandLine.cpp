@@ -37,16 +37,18 @@ struct TCommandName {
   const char* positionals[2];  // names of the arguments it needs, in order
   bool tagOptions;             // --v1, --v2
   bool rowsOption;             // --rows FILE, --dry-run
+  bool dryRunOption;           // --dry-run alone
 };
 
-constexpr std::array<TCommandName, 7> kCommands{{
-    {"scan", TCommandKind::Scan, {"DIR", nullptr}, false, false},
-    {"write", TCommandKind::Write, {"ROWS.tsv", nullptr}, true, false},
-    {"strip", TCommandKind::Strip, {"DIR", nullptr}, true, false},
-    {"copy", TCommandKind::Copy, {"DIR", "METHOD"}, false, true},
-    {"rename", TCommandKind::Rename, {"DIR", "METHOD"}, false, true},
-    {"undo", TCommandKind::Undo, {nullptr, nullptr}, false, false},
-    {"history", TCommandKind::History, {nullptr, nullptr}, false, false},
+constexpr std::array<TCommandName, 8> kCommands{{
+    {"scan", TCommandKind::Scan, {"DIR", nullptr}, false, false, false},
+    {"write", TCommandKind::Write, {"ROWS.tsv", nullptr}, true, false, false},
+    {"strip", TCommandKind::Strip, {"DIR", nullptr}, true, false, false},
+    {"copy", TCommandKind::Copy, {"DIR", "METHOD"}, false, true, true},
+    {"rename", TCommandKind::Rename, {"DIR", "METHOD"}, false, true, true},
+    {"recode", TCommandKind::Recode, {"DIR", nullptr}, false, false, true},
+    {"undo", TCommandKind::Undo, {nullptr, nullptr}, false, false, false},
+    {"history", TCommandKind::History, {nullptr, nullptr}, false, false, false},
 }};
 
 const TCommandName* FindCommand(TCommandKind kind) {
@@ -73,8 +75,34 @@ int FindMethod(const std::array<TMethodName, N>& methods, std::string_view name)
 }
 
 std::string GeneralUsage() {
-  return std::string(kProgram) + " scan|write|strip|copy|rename|undo|history ... (see " + kProgram +
-         " --help)";
+  return std::string(kProgram) +
+         " [--codepage N] scan|write|strip|copy|rename|recode|undo|history" + " ... (see " +
+         kProgram + " --help)";
+}
+
+// Reads the value of --codepage at args[i] ("--codepage N" or "--codepage=N") into `command`,
+// moving `i` past it. False with `problem` set when it is missing or names no page.
+bool ReadCodePage(const std::vector<std::string>& args, std::size_t& i, TCommand& command,
+                  std::string& problem) {
+  std::string name;
+  if (args[i] == "--codepage") {
+    if (i + 1 == args.size()) {
+      problem = "--codepage needs a code page (" + platform::TCodePage::Choices() + ")";
+      return false;
+    }
+    name = args[++i];
+  } else {
+    name = args[i].substr(11);
+  }
+  command.codePage = platform::TCodePage::Find(name);
+  if (!command.codePage)
+    problem = "unknown code page " + Quoted(name) + " (" + platform::TCodePage::Choices() +
+              "; also cpN, windows-N or the iconv name)";
+  return command.codePage.has_value();
+}
+
+bool IsCodePageOption(const std::string& arg) {
+  return arg == "--codepage" || arg.starts_with("--codepage=");
 }
 
 }  // namespace
@@ -92,12 +120,26 @@ std::string UsageOf(TCommandKind kind) {
   for (const char* p : c->positionals)
     if (p) usage += std::string(" ") + p;
   if (c->tagOptions) usage += " [--v1] [--v2]";
-  if (c->rowsOption) usage += " [--rows ROWS.tsv] [--dry-run]";
+  if (c->rowsOption) usage += " [--rows ROWS.tsv]";
+  if (c->dryRunOption) usage += " [--dry-run]";
+  if (c->kind == TCommandKind::Recode) usage += " --codepage N";
   return usage;
 }
 
-bool ParseCommandLine(const std::vector<std::string>& args, TCommand& command, TUsageError& error) {
+bool ParseCommandLine(const std::vector<std::string>& rawArgs, TCommand& command,
+                      TUsageError& error, const char* environment) {
   command = TCommand();
+  // --codepage before the command word.
+  std::vector<std::string> args;
+  std::size_t first = 0;
+  while (first < rawArgs.size() && IsCodePageOption(rawArgs[first])) {
+    if (!ReadCodePage(rawArgs, first, command, error.problem)) {
+      error.usage = GeneralUsage();
+      return false;
+    }
+    ++first;
+  }
+  args.assign(rawArgs.begin() + static_cast<std::ptrdiff_t>(first), rawArgs.end());
   // --help and --version win wherever they stand before "--".
   for (const std::string& arg : args) {
     if (arg == "--") break;
@@ -142,8 +184,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommand& command, T
       command.v1 = true;
     } else if (entry->tagOptions && arg == "--v2") {
       command.v2 = true;
-    } else if (entry->rowsOption && arg == "--dry-run") {
+    } else if (entry->dryRunOption && arg == "--dry-run") {
       command.dryRun = true;
+    } else if (IsCodePageOption(arg)) {
+      std::string problem;
+      if (!ReadCodePage(args, i, command, problem)) return fail(problem);
     } else if (entry->rowsOption && (arg == "--rows" || arg.starts_with("--rows="))) {
       if (arg == "--rows") {
         if (i + 1 == args.size()) return fail("--rows needs a file name");
@@ -164,6 +209,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCommand& command, T
     return fail(std::string("missing ") + entry->positionals[positionals.size()]);
   if (positionals.size() > needed)
     return fail("unexpected argument " + Quoted(positionals[needed]));
+
+  if (!command.codePage && environment && *environment) {
+    command.codePage = platform::TCodePage::Find(environment);
+    if (!command.codePage)
+      return fail("unknown code page " + Quoted(environment) + " in TESSALINE_CODEPAGE (" +
+                  platform::TCodePage::Choices() + "; also cpN, windows-N or the iconv name)");
+  }
+  if (entry->kind == TCommandKind::Recode && !command.codePage)
+    return fail("recode needs the code page the tags were written in: --codepage N (" +
+                platform::TCodePage::Choices() + ")");
 
   switch (entry->kind) {
     case TCommandKind::Write:
@@ -231,8 +286,15 @@ Commands:
                                  a name is cut to 255 bytes. A new name that is taken (by a
                                  file, or by another row, case aside) is never overwritten:
                                  that file is left as it is and named on standard error.
+  recode DIR --codepage N [--dry-run]
+                                 Convert the legacy text of every *.mp3 under DIR to Unicode:
+                                 each ID3v2 frame of the seven columns stored as ISO-8859-1
+                                 (encoding 0) with bytes above 0x7F is read in code page N and
+                                 written as UTF-16 (version 2.3) or UTF-8 (2.4). Every other
+                                 frame and the ID3v1 tag stay as they are. --dry-run prints a
+                                 line per file: the file, the frames, what would happen.
   undo                           Take back the last batch not yet undone (write, strip, copy,
-                                 rename, or the window's Update and Remove), even after a
+                                 rename, recode, or the window's Update and Remove), even after a
                                  restart: old tags written back, renames reversed, copies and
                                  the folders made for them removed. A file changed since the
                                  batch is left as it is and named. The last 10 batches are
@@ -241,10 +303,19 @@ Commands:
                                  files, and whether undone.
 
 Options:
+  --codepage N      the code page of legacy text, before the command or among its options:
+                    the ID3v1 tag (read and written) and ID3v2 frames stored as ISO-8859-1
+                    (read). N: 1250 Central European, 1251 Cyrillic, 1252 Western European
+                    (the default), 1253 Greek, 1254 Turkish, 1255 Hebrew, 1256 Arabic,
+                    1257 Baltic, 1258 Vietnamese, 874 Thai, 932 Japanese (Shift_JIS),
+                    936 Simplified Chinese (GBK), 949 Korean (EUC-KR), 950 Traditional
+                    Chinese (Big5); also cpN, windows-N or the iconv name. Bytes the page
+                    does not assign show as U+FFFD and are kept when their cell is not
+                    edited. Without it, TESSALINE_CODEPAGE in the environment names the page.
   --v1, --v2        the tags write and strip work on; without either they change nothing
   --rows ROWS.tsv   copy and rename take their rows from this file (as scan prints it)
                     instead of scanning DIR; rename then does not use DIR
-  --dry-run         copy and rename print their plan and touch nothing: a line per row
+  --dry-run         copy, rename and recode print their plan and touch nothing: a line per row
                     with its file, its new name and what would happen (will copy, will
                     rename, skip: why, clash with row N, clash with an existing file),
                     separated by tabs and escaped as scan's cells are

@@ -15,6 +15,7 @@
 #include "core/BatchCommands.h"
 #include "core/CopyRename.h"
 #include "core/Journal.h"
+#include "core/Recode.h"
 #include "core/Scan.h"
 #include "core/TrackList.h"
 #include "core/Undo.h"
@@ -83,6 +84,8 @@ class TRunner {
       case TCommandKind::Copy:
       case TCommandKind::Rename:
         return Stopped(CopyOrRename());
+      case TCommandKind::Recode:
+        return Stopped(Recode());
       case TCommandKind::Undo:
         return Undo();
       case TCommandKind::History:
@@ -236,12 +239,26 @@ class TRunner {
     return run.Failures().empty() ? status : ExitFailed;
   }
 
+  int Recode() {
+    if (const int status = Search(false); status != ExitDone) return status;
+    if (command_.dryRun) return PrintPlan(core::PlanRecode(list_));
+    const std::size_t shown = ui_.Messages().size();
+    core::TRecode run(list_, ui_);
+    run.Run();
+    const int status = BatchStatus(shown);
+    if (!ui_.Outcome().empty()) PrintLine(err_, "tessaline-cli: " + ui_.Outcome());
+    return status;
+  }
+
   // The plan of the copy or rename, a line per row: old path, new path, state.
   int PrintPlan(bool copy) {
-    const std::vector<core::TPlanRow> plan =
+    return PrintPlan(
         copy
             ? core::PlanCopy(list_, static_cast<core::TCopyMethod>(command_.method), ui_.PathText())
-            : core::PlanRename(list_, static_cast<core::TRenameMethod>(command_.method));
+            : core::PlanRename(list_, static_cast<core::TRenameMethod>(command_.method)));
+  }
+  // A plan, a line per row: its file, its new name (the frames for a recode), its state.
+  int PrintPlan(const std::vector<core::TPlanRow>& plan) {
     std::string text;
     for (const core::TPlanRow& p : plan) {
       text.append(Escape(p.from)).append(1, '\t').append(Escape(p.to)).append(1, '\t');
@@ -272,6 +289,7 @@ bool StopsOnInterrupt(TCommandKind kind) {
     case TCommandKind::Strip:
     case TCommandKind::Copy:
     case TCommandKind::Rename:
+    case TCommandKind::Recode:
       return true;
     default:
       return false;
@@ -280,6 +298,7 @@ bool StopsOnInterrupt(TCommandKind kind) {
 
 int RunCommand(const TCommand& command, TConsoleInterface& ui, core::TTrackList& list,
                std::FILE* out, std::FILE* err) {
+  if (command.codePage) list.SetCodePage(*command.codePage);
   return TRunner(command, ui, list, out, err).Run();
 }
 

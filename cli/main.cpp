@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   cli::TCommand command;
   cli::TUsageError error;
-  if (!cli::ParseCommandLine(args, command, error)) {
+  if (!cli::ParseCommandLine(args, command, error, std::getenv("TESSALINE_CODEPAGE"))) {
     std::fprintf(stderr, "%s\n", error.Line().c_str());
     return cli::ExitUsage;
   }

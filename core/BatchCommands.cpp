@@ -184,9 +184,11 @@ bool TBatchCommands::Plan(TWork work, TTag tag, const std::string& file, int row
     case TWork::Save:
       if (tag == TTag::ID3v1) {
         SetID3v1Fields(id3v1_, list_, row);
+        id3v1_.CodePage = list_.CodePage();
         return id3v1_.PlanSave(file, edit);
       }
       SetID3v2Fields(id3v2_, list_, row);
+      id3v2_.CodePage = list_.CodePage();
       if (!id3v2_.PlanSave(file, edit)) return false;
       // A 2.2 tag is saved as a 2.3 tag: a frame 2.3 has no place for is named, never lost
       // silently.

@@ -80,6 +80,8 @@ std::string StateText(const TPlanRow& row) {
       return "clash with row " + std::to_string(row.other);
     case TPlanState::ClashFile:
       return "clash with an existing file";
+    case TPlanState::Recode:
+      return "will convert";
   }
   return {};
 }

@@ -41,6 +41,7 @@ enum class TPlanState : std::uint8_t {
   Skip,       // left alone, `why` says why
   ClashRow,   // its new name is that of row `other`, which keeps it
   ClashFile,  // its new name is held by a file on the disk
+  Recode,     // its legacy text will be converted to Unicode (core/Recode.h)
 };
 
 struct TPlanRow {
@@ -54,7 +55,8 @@ struct TPlanRow {
   bool Failed() const { return state == TPlanState::ClashRow || state == TPlanState::ClashFile; }
 };
 
-// "will copy", "will rename", "skip: <why>", "clash with row <n>", "clash with an existing file".
+// "will copy", "will rename", "skip: <why>", "clash with row <n>", "clash with an existing file",
+// "will convert".
 std::string StateText(const TPlanRow& row);
 
 // The plan of copying every row of `list` by `method` into `path` (the path field's text): one

@@ -54,11 +54,13 @@ void SetID3v2Fields(TID3v2& tag, const TTrackList& list, int row) {
 
 bool TRowWriter::PlanID3v1(const std::string& fileName, int row, platform::TFileEdit& edit) {
   SetID3v1Fields(id3v1_, list_, row);
+  id3v1_.CodePage = list_.CodePage();
   return id3v1_.PlanSave(fileName, edit);
 }
 
 bool TRowWriter::PlanID3v2(const std::string& fileName, int row, platform::TFileEdit& edit) {
   SetID3v2Fields(id3v2_, list_, row);
+  id3v2_.CodePage = list_.CodePage();
   return id3v2_.PlanSave(fileName, edit);
 }
 

@@ -37,7 +37,7 @@ void SetID3v1Fields(TID3v1& tag, const TTrackList& list, int row);
 void SetID3v2Fields(TID3v2& tag, const TTrackList& list, int row);
 
 // Writes rows of a track list into files through tag objects of its own, which keep their
-// storage from one row to the next.
+// storage from one row to the next, in the list's code page.
 class TRowWriter {
  public:
   explicit TRowWriter(const TTrackList& list) : list_(list) {}

@@ -46,6 +46,11 @@ void TScan::Search() {
 
   file_search_.SetRootPath(path);
   file_search_.FileNames() = Masks();
+  // The list's code page reads the tags, and its lead bytes guide the masks.
+  const platform::TCodePage& page = list_.CodePage();
+  id3v1_.CodePage = page;
+  id3v2_.CodePage = page;
+  file_search_.SetLeadByteTest(page.LeadBytes());
   file_search_.SetSearchOptions(TOptions::All());
   file_search_.SetFilterKind(TFilter());
   // A row takes only the entry's folder and name; its file's status is read when it is opened.

@@ -1,6 +1,7 @@
 #pragma once
 // The scan: Search lists every "*.mp3" under the path field's folder into the track list, one row
-// per file found, with the file's ID3v1 and ID3v2 tags merged into the row's cells.
+// per file found, with the file's ID3v1 and ID3v2 tags merged into the row's cells, their legacy
+// text read in the list's code page (TTrackList::CodePage).
 //
 // The scan owns the search component, the folder its files are opened in and the two tag objects
 // it loads through; the track list holds only the cells. Files are loaded as the component

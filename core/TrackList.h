@@ -29,6 +29,7 @@
 
 #include "core/Columns.h"
 #include "core/RowStore.h"
+#include "platform/CodePage.h"
 
 namespace core {
 
@@ -73,6 +74,12 @@ class TTrackList {
   // Whether a row was changed (SetCell, SetRow) since the list was last started (ClearRows).
   bool Edited() const { return edited_; }
 
+  // The legacy code page (ID3v1, ID3v2 encoding 0) the rows are read in and written back in:
+  // the scan, the row writer and the batch commands over this list take it from here.
+  // Windows-1252 until set; set it between commands.
+  const platform::TCodePage& CodePage() const { return code_page_; }
+  void SetCodePage(const platform::TCodePage& page) { code_page_ = page; }
+
   // Held by a reader on another thread than the one changing the list, for as long as it reads
   // (and keeps views).
   std::unique_lock<std::mutex> Lock() const;
@@ -91,6 +98,7 @@ class TTrackList {
   std::size_t dropped_ = 0;              // bytes of records neither a row nor a slot refers to
   std::string record_;                   // a changed row's record, made before it is stored
   bool edited_ = false;
+  platform::TCodePage code_page_;
   mutable std::mutex mutex_;
 };
 

@@ -11,11 +11,13 @@
 
 namespace fuzz {
 
-// The input as a file: TID3v1::LoadTag, then SaveTag of what was read and RemoveTag.
+// The input as a file: TID3v1::LoadTag, then SaveTag of what was read and RemoveTag; in the
+// default code page, then in another one the input's size picks.
 std::string CheckID3v1(std::string_view input, const std::string& folder);
 
 // The input as a file: TID3v2::LoadTag, SaveTag of what was read (which writes nothing), SaveTag
-// of some fields changed (twice: the second writes nothing) and RemoveTag.
+// of some fields changed (twice: the second writes nothing) and RemoveTag. First the tag it
+// begins with recoded (id3v2::RecodeTag), in a code page its size picks.
 std::string CheckID3v2(std::string_view input, const std::string& folder);
 
 // Input: a flag byte (bit 0: a double-byte code page), the mask, then names, each after a

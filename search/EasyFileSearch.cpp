@@ -44,6 +44,7 @@ bool TEasyFileSearch::RunSearch() {
   walker_.ExcludedFiles = excluded_files_;
   walker_.FileNames = file_names_;
   walker_.ReportStatus = report_status_;
+  walker_.LeadByte = lead_byte_;
 
   return walker_.Walk();
 }

@@ -118,6 +118,10 @@ class TEasyFileSearch {
   bool ReportStatus() const { return report_status_; }
   void SetReportStatus(bool value) { report_status_ = value; }
 
+  // The lead bytes of the names' code page, for the masks; none (single-byte) until written.
+  platform::LeadByteTest LeadByteTest() const { return lead_byte_; }
+  void SetLeadByteTest(platform::LeadByteTest value) { lead_byte_ = value; }
+
   // Held by the walker alone; "./" until written.
   const std::string& RootPath() const { return walker_.RootPath; }
   void SetRootPath(const std::string& value) { walker_.RootPath = value; }
@@ -150,6 +154,7 @@ class TEasyFileSearch {
   TSizeFilterKind size_filter_kind_ = sfkSmallerOrEqualTo;
   std::int32_t size_filter_size_ = 0;
   bool report_status_ = true;
+  platform::LeadByteTest lead_byte_ = platform::IsLeadByte;
   std::vector<std::string> excluded_files_;
   std::vector<std::string> file_names_{"*.*"};
   TOnFileFound on_file_found_;

@@ -92,11 +92,11 @@ bool TFileSearch::MatchesSizeFilter(const TFileInformations& entry) const {
 }
 
 bool TFileSearch::MatchesExcludedFiles(const TFileInformations& entry) const {
-  return MatchesAnyMask(ExcludedFiles, entry.Name);
+  return MatchesAnyMask(ExcludedFiles, entry.Name, LeadByte);
 }
 
 bool TFileSearch::MatchesFileNames(const TFileInformations& entry) const {
-  return MatchesAnyMask(FileNames, entry.Name);
+  return MatchesAnyMask(FileNames, entry.Name, LeadByte);
 }
 
 bool TFileSearch::Walk() {
@@ -108,8 +108,8 @@ bool TFileSearch::Walk() {
 
   // Each list is compiled once per walk; an invalid entry still throws only when a name
   // reaches it.
-  const TMaskList excluded(ExcludedFiles);
-  const TMaskList names(FileNames);
+  const TMaskList excluded(ExcludedFiles, LeadByte);
+  const TMaskList names(FileNames, LeadByte);
   const bool folders_by_any_name =
       std::find(FileNames.begin(), FileNames.end(), "*.*") != FileNames.end();
   // Whether a regular file can be judged and reported without its status.

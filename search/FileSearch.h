@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LeadBytes.h"
 #include "platform/Time.h"
 
 using TDateTime = platform::TDateTime;
@@ -101,6 +102,8 @@ class TFileSearch {
   std::vector<std::string> FileNames{"*.*"};  // masks of the entries to report
   std::string RootPath = "./";
   std::vector<std::string> ExcludedFiles;  // masks of the entries never to report
+  // The lead bytes of the names' code page, for the masks (search/Masks.h).
+  platform::LeadByteTest LeadByte = platform::IsLeadByte;
 
   // Reading an entry's status costs a system call per entry. A caller that uses only Name and
   // Path may clear this: an entry the listing already shows as a regular file is then judged

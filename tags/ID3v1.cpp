@@ -30,17 +30,30 @@ std::uint8_t ByteAt(const Block& block, std::size_t at) {
 
 // A text field as read: every byte of the field, zeros inside included, less the trailing run,
 // as UTF-8. Converted in place, so a reused tag keeps its fields' storage.
-void ReadField(std::string& field, const Block& block, std::size_t at, std::size_t length) {
+void ReadField(std::string& field, const Block& block, std::size_t at, std::size_t length,
+               const platform::TCodePage& page) {
   field.clear();
-  platform::AppendAnsiAsUtf8(field,
-                             platform::TrimRightView(std::string_view(block.data() + at, length)));
+  page.AppendAsUtf8(field, platform::TrimRightView(std::string_view(block.data() + at, length)));
 }
 
 // Writes `text` into the zeroed field at `at`: converted to the code page, cut to `capacity`
-// characters, then without its trailing run of blanks.
-void PutText(Block& block, std::size_t at, const std::string& text, std::size_t capacity) {
+// bytes, then without its trailing run of blanks. When `present` (a trailer's block) holds in
+// that field what reads as `text`, its bytes are taken instead: a page other than the lossless
+// Windows-1252 may read bytes it does not assign, which a conversion back could not give.
+void PutText(Block& block, std::size_t at, const std::string& text, std::size_t capacity,
+             const platform::TCodePage& page, const Block* present) {
   char* field = block.data() + at;
-  std::size_t n = platform::Utf8ToAnsi(text, field, capacity);
+  if (present && !page.IsDefault()) {
+    const std::string_view held =
+        platform::TrimRightView(std::string_view(present->data() + at, capacity));
+    std::string read;
+    page.AppendAsUtf8(read, held);
+    if (read == text) {
+      std::memcpy(field, held.data(), held.size());
+      return;
+    }
+  }
+  std::size_t n = page.FromUtf8(text, field, capacity);
   while (n > 0 && platform::IsBlank(field[n - 1])) field[--n] = '\0';
 }
 
@@ -116,37 +129,44 @@ bool TID3v1::LoadTag(const File& file) {
 
   TagFound = true;
   Revision = DetectRevision(block);
-  ReadField(Title, block, TitleAt, TextLength);
-  ReadField(Artist, block, ArtistAt, TextLength);
-  ReadField(Album, block, AlbumAt, TextLength);
-  ReadField(Year, block, YearAt, YearLength);
+  ReadField(Title, block, TitleAt, TextLength, CodePage);
+  ReadField(Artist, block, ArtistAt, TextLength, CodePage);
+  ReadField(Album, block, AlbumAt, TextLength, CodePage);
+  ReadField(Year, block, YearAt, YearLength, CodePage);
   if (Revision == 2) {
-    ReadField(Comment, block, CommentAt, ShortCommentLength);
+    ReadField(Comment, block, CommentAt, ShortCommentLength, CodePage);
     Track = ByteAt(block, TrackAt);
   } else {
-    ReadField(Comment, block, CommentAt, TextLength);
+    ReadField(Comment, block, CommentAt, TextLength, CodePage);
   }
   GenreCode = ByteAt(block, GenreAt);
   return true;
 }
 
 bool TID3v1::PlanSave(const std::string& fileName, platform::TFileEdit& edit) const {
+  File present;
+  if (!present.Open(fileName, File::Mode::Read)) return false;
+  // The present trailer, for the fields a page other than the default cannot convert back.
+  Block held;
+  std::int64_t size;
+  const bool hasHeld =
+      !CodePage.IsDefault() && ReadLastBlock(present, held, size) && HasMagic(held);
+  const Block* old = hasHeld ? &held : nullptr;
   Block block{};  // every byte not set below stays zero
   std::memcpy(block.data(), "TAG", 3);
-  PutText(block, TitleAt, Title, TextLength);
-  PutText(block, ArtistAt, Artist, TextLength);
-  PutText(block, AlbumAt, Album, TextLength);
-  PutText(block, YearAt, Year, YearLength);
+  PutText(block, TitleAt, Title, TextLength, CodePage, old);
+  PutText(block, ArtistAt, Artist, TextLength, CodePage, old);
+  PutText(block, AlbumAt, Album, TextLength, CodePage, old);
+  PutText(block, YearAt, Year, YearLength, CodePage, old);
   if (Track != 0) {
     // ID3v1.1: the track takes the last two bytes of the comment's 30.
-    PutText(block, CommentAt, Comment, ShortCommentLength);
+    PutText(block, CommentAt, Comment, ShortCommentLength, CodePage, old);
     block[TrackAt] = static_cast<char>(Track);
   } else {
-    PutText(block, CommentAt, Comment, TextLength);
+    PutText(block, CommentAt, Comment, TextLength, CodePage, old);
   }
   block[GenreAt] = static_cast<char>(GenreCode);
-  File present;
-  return present.Open(fileName, File::Mode::Read) && PlanTail(fileName, present, &block, edit);
+  return PlanTail(fileName, present, &block, edit);
 }
 
 bool TID3v1::PlanRemove(const std::string& fileName, platform::TFileEdit& edit) {

@@ -5,15 +5,18 @@
 //   0 "TAG", 3 Title (30), 33 Artist (30), 63 Album (30), 93 Year (4), 97 Comment (30),
 //   127 genre code. ID3v1.1 shortens the comment to 28 bytes and keeps a zero in byte 125 and
 //   the track number in byte 126.
-// The fields hold UTF-8; the trailer holds the ANSI code page (Windows-1252, platform/CodePage.h),
-// one byte a character. A load converts each field's bytes; a save converts each field, with "?"
-// for a character the code page lacks, then cuts it to the field's width.
+// The fields hold UTF-8; the trailer holds the legacy code page CodePage names (Windows-1252 unless
+// set, platform/CodePage.h). A load converts each field's bytes (U+FFFD for what the page does
+// not assign); a save converts each field, with "?" for a character the page lacks, then cuts it
+// to the field's width, between two characters. A field whose text is what the present trailer's
+// bytes read as keeps those bytes, so a field the page cannot show is saved as it was.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/CodePage.h"
 #include "platform/FileEdit.h"
 
 namespace platform {
@@ -191,7 +194,7 @@ inline constexpr std::array<std::string_view, 148> GenreNames = {
 
 class TID3v1 {
  public:
-  // Capacities of the text fields in the trailer, in characters (bytes of the code page).
+  // Capacities of the text fields in the trailer, in bytes of the code page.
   static constexpr std::size_t TextLength = 30;
   static constexpr std::size_t YearLength = 4;
   // The genre code meaning "no genre".
@@ -212,6 +215,8 @@ class TID3v1 {
   std::uint8_t Track;
   // Index into GenreNames, NoGenre = none.
   std::uint8_t GenreCode;
+  // The page the trailer's texts are read and written in; ClearFields keeps it.
+  platform::TCodePage CodePage;
 
   // Puts every field back to its default: no tag, revision 1, empty texts, track 0, no genre.
   void ClearFields();

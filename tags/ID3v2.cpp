@@ -97,9 +97,9 @@ void ReadTagFields(const TagBytes& tag, int version, std::int64_t end, TID3v2& f
     }
     std::string& text = *texts[Index(*field)];
     if (*field == Field::Comment)
-      id3v2::ReadCommentBody(body, &text);
+      id3v2::ReadCommentBody(body, &text, fields.CodePage);
     else
-      id3v2::ReadTextBody(text, body);
+      id3v2::ReadTextBody(text, body, fields.CodePage);
   });
   for (std::string* text :
        {&fields.Title, &fields.Artist, &fields.Album, &fields.Year, &fields.Comment})
@@ -154,16 +154,17 @@ bool EditsFrames(const TagHeader& header) {
   return header.Flags == 0 && header.Major >= 2 && header.Major <= 4;
 }
 
-// Appends the frame of `frames` for a tag of `version` (3 or 4), flags 0, holding `text`.
+// Appends the frame of `frames` for a tag of `version` (3 or 4), flags 0, holding `text`; in
+// encoding 0 only when `latin1` or the text is ASCII (id3v2::RenderTextBody).
 void AppendFrame(std::string& out, const id3v2::FieldFrames& frames, int version,
-                 std::string_view text) {
+                 std::string_view text, bool latin1) {
   const std::size_t at = out.size();
   const std::size_t headerSize = FrameHeader::SizeIn(version);
   out.resize(at + headerSize);  // the header, once the body's size is known
   if (frames.field == Field::Comment)
-    id3v2::RenderCommentBody(out, text, version);
+    id3v2::RenderCommentBody(out, text, version, latin1);
   else
-    id3v2::RenderTextBody(out, text, version);
+    id3v2::RenderTextBody(out, text, version, latin1);
   FrameHeader header;
   header.Id = IdIn(frames, version);
   header.Size = static_cast<std::uint32_t>(out.size() - at - headerSize);
@@ -202,7 +203,7 @@ std::optional<Field> FieldReplacing(int version, const FrameHeader& h, std::stri
 // made a 2.3 one (id3v2::AppendFrameAs23; the frames of a 2.2 tag are written as 2.3 frames).
 // Padding is not carried. Returns the number of 2.2 frames dropped for want of a 2.3 counterpart.
 int AppendEditedFrames(std::string_view present, const Changes& changed,
-                       const std::array<const std::string*, id3v2::kFieldCount>& texts,
+                       const std::array<const std::string*, id3v2::kFieldCount>& texts, bool latin1,
                        std::string& out) {
   TagHeader header;
   header.Parse(present.data());
@@ -222,7 +223,7 @@ int AppendEditedFrames(std::string_view present, const Changes& changed,
     if (field && changed[Index(*field)]) {
       const std::size_t f = Index(*field);
       if (!placed[f] && !texts[f]->empty())
-        AppendFrame(walked, id3v2::kFrameTable[f], outVersion, *texts[f]);
+        AppendFrame(walked, id3v2::kFrameTable[f], outVersion, *texts[f], latin1);
       placed[f] = true;
     } else if (version == 4) {
       id3v2::AppendPlainFrame(walked, h, frame, false);
@@ -235,7 +236,7 @@ int AppendEditedFrames(std::string_view present, const Changes& changed,
   for (const id3v2::FieldFrames& frames : id3v2::kFrameTable) {
     const std::size_t f = Index(frames.field);
     if (changed[f] && !placed[f] && !texts[f]->empty())
-      AppendFrame(out, frames, outVersion, *texts[f]);
+      AppendFrame(out, frames, outVersion, *texts[f], latin1);
   }
   out.append(walked);
   return dropped;
@@ -334,6 +335,7 @@ bool TID3v2::RenderTag(std::string_view present, std::string& out, int* dropped)
   const TagBytes tag{reinterpret_cast<const unsigned char*>(frames.data()),
                      static_cast<std::int64_t>(frames.size()), nullptr};
   TID3v2 held;
+  held.CodePage = CodePage;
   if (frames.size() >= kHeaderSize && ReadsFrames(header))
     ReadTagFields(tag, header.Major, tag.length, held);
 
@@ -354,6 +356,8 @@ bool TID3v2::RenderTag(std::string_view present, std::string& out, int* dropped)
     return true;
   }
 
+  // Under another page a load reads encoding 0 through that page: only ASCII reads back the same.
+  const bool latin1 = CodePage.IsDefault();
   out.clear();
   out.resize(kHeaderSize);  // the header, once the frames' size is known
   TagHeader newHeader;
@@ -364,13 +368,13 @@ bool TID3v2::RenderTag(std::string_view present, std::string& out, int* dropped)
     }
     // A 2.2 tag grows by 4 bytes a frame header, and a picture by its MIME type.
     out.reserve(frames.size() + (header.Major == 2 ? frames.size() / 8 : 0) + 64);
-    const int lost = AppendEditedFrames(frames, changed, texts, out);
+    const int lost = AppendEditedFrames(frames, changed, texts, latin1, out);
     if (dropped) *dropped = lost;
   } else {
     // A version 2.3 tag of the non-empty fields in table order.
     for (const id3v2::FieldFrames& frames : id3v2::kFrameTable)
       if (const std::string& text = *texts[Index(frames.field)]; !text.empty())
-        AppendFrame(out, frames, 3, text);
+        AppendFrame(out, frames, 3, text, latin1);
   }
   newHeader.BodySize = static_cast<std::int64_t>(out.size() - kHeaderSize);
   if (newHeader.BodySize > id3v2::kMaxSynchsafe) return false;

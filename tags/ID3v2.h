@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/CodePage.h"
+
 namespace platform {
 class File;
 struct TFileEdit;
@@ -41,6 +43,11 @@ class TID3v2 {
   std::string Title, Artist, Album;
   std::uint8_t Track;  // 0 = none
   std::string Year, Genre, Comment;
+
+  // The legacy page frames of encoding 0 are read in (id3v2::ReadTextBody), by a load and by a
+  // save's comparison; under another page than the default, a save writes encoding 0 for ASCII
+  // text only. ClearFields keeps it.
+  platform::TCodePage CodePage;
 
   // Set by SaveTag: the frames of a 2.2 tag the save left out because 2.3 has no frame for them
   // (the encrypted meta frame CRM, ids 2.2 does not know); 0 when none were. The codec has no
@@ -111,7 +118,8 @@ class TID3v2 {
   // was (a 2.4 frame as id3v2::AppendPlainFrame carries it); for a 2.2 tag the same as a 2.3 tag,
   // each other frame as id3v2::AppendFrameAs23 makes it, those it cannot counted in `dropped`
   // (when given; else 0); for anything else a version 2.3 tag of a frame for each non-empty
-  // field. A written frame holds ISO-8859-1 when it can, else UTF-16 (2.3) or UTF-8 (2.4). No
+  // field. A written frame holds ISO-8859-1 when it can (ASCII under another CodePage than the
+  // default), else UTF-16 (2.3) or UTF-8 (2.4). No
   // padding. False when the tag would be too large for its size field.
   bool RenderTag(std::string_view present, std::string& out, int* dropped = nullptr) const;
   // Writes `name` anew: `newTag` (none when null), then everything after the present tag (with no

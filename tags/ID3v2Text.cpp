@@ -10,8 +10,9 @@ namespace {
 
 bool IsUtf16(int encoding) { return encoding == 1 || encoding == 2; }
 
-// Text bytes in `encoding` (0 to 3) decoded into `out`, replacing what it held.
-void DecodeText(std::string& out, int encoding, std::string_view bytes) {
+// Text bytes in `encoding` (0 to 3, 0 in `page`) decoded into `out`, replacing what it held.
+void DecodeText(std::string& out, int encoding, std::string_view bytes,
+                const platform::TCodePage& page) {
   out.clear();
   if (IsUtf16(encoding)) {
     // Some writers end a UTF-16 text with a single zero byte: half a terminator, not a character.
@@ -22,9 +23,24 @@ void DecodeText(std::string& out, int encoding, std::string_view bytes) {
     platform::AppendUtf16AsUtf8(out, bytes, big);
   } else if (encoding == 3) {
     platform::AppendValidUtf8(out, bytes);
-  } else {
+  } else if (page.IsDefault()) {
     platform::AppendLatin1AsUtf8(out, bytes);
+  } else {
+    page.AppendAsUtf8(out, bytes);
   }
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Appends `text` as the Unicode encoding `encoding` (1 or 3) holds it.
+void AppendUnicode(std::string& out, std::string_view text, char encoding) {
+  if (encoding == 3)
+    platform::AppendValidUtf8(out, text);
+  else
+    platform::AppendUtf8AsUtf16LE(out, text);
 }
 
 // Whether text bytes in `encoding` decode to nothing: none at all, or in UTF-16 byte-order marks
@@ -40,8 +56,9 @@ bool IsEmptyText(int encoding, std::string_view bytes) {
 
 // Appends the encoding byte and `text` in the encoding a frame of `version` takes for it; for a
 // `comment`, the language and an empty description with its end go between them.
-void RenderText(std::string& out, std::string_view text, int version, bool comment) {
-  const bool latin1 = platform::IsLatin1(text);
+void RenderText(std::string& out, std::string_view text, int version, bool comment,
+                bool anyLatin1) {
+  const bool latin1 = anyLatin1 ? platform::IsLatin1(text) : IsAscii(text);
   const char encoding = latin1 ? 0 : version == 4 ? 3 : 1;
   out.push_back(encoding);
   if (comment) {
@@ -54,27 +71,25 @@ void RenderText(std::string& out, std::string_view text, int version, bool comme
   }
   if (latin1)
     platform::AppendUtf8AsLatin1(out, text);
-  else if (encoding == 3)
-    platform::AppendValidUtf8(out, text);
   else
-    platform::AppendUtf8AsUtf16LE(out, text);
+    AppendUnicode(out, text, encoding);
 }
 
 }  // namespace
 
-void ReadTextBody(std::string& out, std::string_view body) {
+void ReadTextBody(std::string& out, std::string_view body, const platform::TCodePage& page) {
   if (body.empty()) {
     out.clear();
     return;
   }
   const int encoding = static_cast<unsigned char>(body[0]);
   if (encoding > 3)
-    DecodeText(out, 0, body);  // the trim of the field then removes a low encoding byte
+    DecodeText(out, 0, body, {});  // the trim of the field then removes a low encoding byte
   else
-    DecodeText(out, encoding, body.substr(1));
+    DecodeText(out, encoding, body.substr(1), page);
 }
 
-bool ReadCommentBody(std::string_view body, std::string* text) {
+bool ReadCommentBody(std::string_view body, std::string* text, const platform::TCodePage& page) {
   if (body.empty()) {
     if (text) text->clear();
     return true;
@@ -96,17 +111,43 @@ bool ReadCommentBody(std::string_view body, std::string* text) {
   if (text) {
     std::string_view after;
     if (end != std::string_view::npos) after = rest.substr(end + (IsUtf16(encoding) ? 2 : 1));
-    DecodeText(*text, encoding, after);
+    DecodeText(*text, encoding, after, page);
   }
   return true;
 }
 
-void RenderTextBody(std::string& out, std::string_view text, int version) {
-  RenderText(out, text, version, false);
+void RenderTextBody(std::string& out, std::string_view text, int version, bool latin1) {
+  RenderText(out, text, version, false, latin1);
 }
 
-void RenderCommentBody(std::string& out, std::string_view text, int version) {
-  RenderText(out, text, version, true);
+void RenderCommentBody(std::string& out, std::string_view text, int version, bool latin1) {
+  RenderText(out, text, version, true, latin1);
+}
+
+bool HoldsLegacyText(std::string_view body, bool comment) {
+  if (body.empty() || body[0] != 0) return false;
+  return !IsAscii(body.substr(comment ? std::min<std::size_t>(4, body.size()) : 1));
+}
+
+void AppendRecodedBody(std::string& out, std::string_view body, bool comment, int version,
+                       const platform::TCodePage& page) {
+  const char encoding = version == 4 ? 3 : 1;
+  out.push_back(encoding);
+  body.remove_prefix(1);
+  std::string text;
+  if (comment) {
+    const std::string_view language = body.substr(0, std::min<std::size_t>(3, body.size()));
+    out.append(language);
+    out.append(3 - language.size(), ' ');
+    body.remove_prefix(language.size());
+    const std::size_t end = body.find('\0');
+    DecodeText(text, 0, body.substr(0, end), page);
+    AppendUnicode(out, text, encoding);
+    out.append(encoding == 3 ? 1 : 2, '\0');
+    body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
+  }
+  DecodeText(text, 0, body, page);  // as a load shows it
+  AppendUnicode(out, text, encoding);
 }
 
 }  // namespace id3v2

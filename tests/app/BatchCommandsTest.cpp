@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <map>
 
 #include "BatchFixtures.h"
+#include "LegacyFixtures.h"
 #include "WindowDriver.h"
 #include "app/Unit1.h"
 #include "core/Journal.h"
@@ -464,4 +466,79 @@ TEST_F(BatchWindow, CtrlZUndoesTheBatchButInACellEditorItsTyping) {
     EXPECT_EQ(answers.seen[0].caption, "Undo");
   }
   EXPECT_TRUE(form_.Undo1->isEnabled());
+}
+
+namespace {
+
+// The Title cell of row 1.
+QString FirstTitle(TForm1& form) {
+  return form.GridModel().index(0, core::colTitle - 1).data().toString();
+}
+
+}  // namespace
+
+TEST(OptionsMenu, TheCodePageIsKeptRescansAndConvertsTheTagsAfterThePlan) {
+  testing_support::ScopedStateFolder state;
+  TempDir dir;
+  const auto& cyrillic = testing_support::LegacyTexts()[0];
+  const QString text = QString::fromStdString(cyrillic.text);
+  const std::string file = dir / "a.mp3";
+  const std::string original = testing_support::LegacyID3v23Tag(cyrillic) + ToneAudio();
+  testing_support::WriteFile(file, original);
+  QSettings(QStringLiteral("Tessaline"), QStringLiteral("tessaline")).remove("text/codepage");
+  {
+    TForm1 form;
+    form.show();
+    // Every page, named with its language; Windows-1252 until one is chosen.
+    const QList<QAction*> pages = form.CodePages1->actions();
+    ASSERT_EQ(pages.size(), 14);
+    EXPECT_EQ(pages[1]->text(), "1251  Cyrillic");
+    EXPECT_EQ(pages[10]->text(), "932  Japanese (Shift_JIS)");
+    EXPECT_TRUE(pages[2]->isChecked());
+    form.Edit1->setText(QString::fromStdString(dir.path()));
+    testing_support::Click(form, form.Button1);
+    EXPECT_NE(FirstTitle(form), text);
+
+    // Choosing a page rescans the folder and keeps the choice.
+    testing_support::Trigger(form, pages[1]);
+    EXPECT_TRUE(pages[1]->isChecked());
+    EXPECT_EQ(FirstTitle(form), text);
+    EXPECT_EQ(QSettings(QStringLiteral("Tessaline"), QStringLiteral("tessaline"))
+                  .value("text/codepage")
+                  .toString(),
+              "1251");
+
+    // The plan names the frames; Cancel writes nothing, Run converts them.
+    {
+      Answers answers({});
+      answers.cancelPlans = true;
+      testing_support::Trigger(form, form.ConvertTags1);
+      ASSERT_EQ(answers.plans.size(), 1u);
+      EXPECT_EQ(answers.plans[0].caption, "Convert Tags to Unicode");
+      ASSERT_EQ(answers.plans[0].rows.size(), 1u);
+      EXPECT_EQ(answers.plans[0].rows[0],
+                (QStringList{QString::fromStdString(file), "TIT2 TPE1 COMM", "will convert"}));
+    }
+    EXPECT_EQ(ReadFile(file), original);
+    {
+      Answers answers({});
+      testing_support::Trigger(form, form.ConvertTags1);
+      EXPECT_EQ(answers.plans.size(), 1u);
+    }
+    const std::string converted = ReadFile(file);
+    EXPECT_NE(converted, original);
+    EXPECT_NE(converted.find(testing_support::Utf16WithBom(cyrillic.text)), std::string::npos);
+    EXPECT_EQ(FirstTitle(form), text);
+
+    // Edit > Undo takes the conversion back.
+    {
+      Answers answers({QMessageBox::Yes});
+      testing_support::Trigger(form, form.Undo1);
+    }
+    EXPECT_EQ(ReadFile(file), original);
+  }
+  // The next window starts with the page kept.
+  TForm1 again;
+  EXPECT_EQ(again.TrackList().CodePage().Number(), 1251);
+  EXPECT_TRUE(again.CodePages1->actions()[1]->isChecked());
 }

@@ -159,9 +159,15 @@ TEST(Window, ControlsHaveTheirCaptionsPositionsFontsAndInitialStates) {
 
   // Edit, then Help; Undo's text and state depend on the batches kept (BatchCommandsTest.cpp).
   const QList<QAction*> menus = form.MainMenu1->actions();
-  ASSERT_EQ(menus.size(), 2);
+  ASSERT_EQ(menus.size(), 3);
   EXPECT_EQ(menus[0], form.EditMenu1->menuAction());
-  EXPECT_EQ(menus[1], form.Help1->menuAction());
+  EXPECT_EQ(menus[1], form.OptionsMenu1->menuAction());
+  EXPECT_EQ(menus[2], form.Help1->menuAction());
+  EXPECT_EQ(form.OptionsMenu1->title(), "&Options");
+  ASSERT_EQ(form.OptionsMenu1->actions().size(), 3);  // the code pages, a separator, Convert
+  EXPECT_EQ(form.OptionsMenu1->actions()[0]->text(), "Legacy &Code Page");
+  EXPECT_EQ(form.OptionsMenu1->actions()[2], form.ConvertTags1);
+  EXPECT_EQ(form.ConvertTags1->text(), "Convert Tags to &Unicode...");
   EXPECT_EQ(form.EditMenu1->title(), "&Edit");
   ASSERT_EQ(form.EditMenu1->actions().size(), 1);
   EXPECT_EQ(form.EditMenu1->actions()[0], form.Undo1);

@@ -269,6 +269,30 @@ TEST(Scan, TagTextOfAnyScriptReachesTheCellsAsUtf8) {
       EXPECT_EQ(list.Cell(c, r), expected[r - 1][c - 1]) << "row " << r << " column " << c;
 }
 
+TEST(Scan, TheListsCodePageReadsTheTagsAndGuidesTheMasks) {
+  TempDir dir;
+  // Windows-1251 in both tags.
+  WriteFile(dir / "1.mp3", ID3v23Tag({{"TIT2", "\xCA\xE8\xED\xEE"}}) + Tone() +
+                               ID3v1Trailer("", "\xCA\xE8\xED\xEE", "", "", "", 0, 255));
+  struct Case {
+    const char* page;
+    const char* text;
+  } cases[] = {
+      {"1252", "\u00CA\u00E8\u00ED\u00EE"}, {"1251", "Кино"}, {"932", "\uFF8A\u7ADF\uFFFD"}};
+  for (const Case& c : cases) {
+    ScriptedUserInterface ui;
+    TTrackList list;
+    const platform::TCodePage page = *platform::TCodePage::Find(c.page);
+    list.SetCodePage(page);
+    TScan scan(list, ui);
+    Scan(scan, ui, dir.path());
+    ASSERT_EQ(list.FoundCount(), 1) << c.page;
+    EXPECT_EQ(list.Cell(core::colTitle, 1), c.text);
+    EXPECT_EQ(list.Cell(core::colArtist, 1), c.text);
+    EXPECT_EQ(scan.FileSearch().LeadByteTest(), page.LeadBytes());
+  }
+}
+
 TEST(Scan, EmptyPathChangesNothing) {
   TempDir dir;
   WriteFile(dir / "a.mp3", Tone());

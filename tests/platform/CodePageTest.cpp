@@ -63,3 +63,74 @@ TEST(CodePage, Utf8ToAnsiReplacesWhatItCannotHold) {
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToAnsi(c.in), c.out) << c.in;
 }
+
+// --- Legacy code pages ------------------------------------------------------------------------
+
+using platform::TCodePage;
+
+TEST(LegacyCodePage, NamesThePagesAnswerTo) {
+  const std::pair<const char*, int> names[] = {
+      {"1251", 1251},       {"cp1251", 1251}, {"CP1250", 1250}, {"windows-1253", 1253},
+      {"Windows-874", 874}, {"TIS-620", 874}, {"932", 932},     {"shift_jis", 932},
+      {"CP936", 936},       {"gbk", 936},     {"EUC-KR", 949},  {"big5", 950},
+      {"1252", 1252}};
+  for (const auto& [name, number] : names) {
+    const auto page = TCodePage::Find(name);
+    ASSERT_TRUE(page) << name;
+    EXPECT_EQ(page->Number(), number) << name;
+  }
+  for (const char* name : {"", "cp", "1259", "utf-8", "koi8-r", "cp12510", "windows-"})
+    EXPECT_FALSE(TCodePage::Find(name)) << name;
+  EXPECT_EQ(TCodePage::Choices(),
+            "1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 874, 932, 936, 949, 950");
+  EXPECT_TRUE(TCodePage().IsDefault());
+  EXPECT_EQ(TCodePage().Number(), 1252);
+  // Only the double-byte pages have lead bytes.
+  EXPECT_FALSE(TCodePage::Find("1251")->LeadBytes()(0xC0));
+  EXPECT_TRUE(TCodePage::Find("932")->LeadBytes()(0x82));
+  EXPECT_FALSE(TCodePage::Find("932")->LeadBytes()(0xA1));  // a one-byte katakana
+  EXPECT_TRUE(TCodePage::Find("936")->LeadBytes()(0xA1));
+}
+
+TEST(LegacyCodePage, SingleBytePagesAgreeWithIconvOnEveryByte) {
+  for (const TCodePage::TInfo& info : TCodePage::All()) {
+    if (info.leadBytes || info.number == 1252 || info.number == 1255 || info.number == 1258)
+      continue;  // 1255 and 1258 combine marks with the letter before them
+    const TCodePage page = *TCodePage::Find(info.iconvName);
+    for (int b = 0; b < 256; ++b) {
+      const std::string one(1, static_cast<char>(b));
+      std::string read;
+      page.AppendAsUtf8(read, one);
+      const std::string expected = testing_support::Iconv(one, "UTF-8", info.iconvName);
+      EXPECT_EQ(read, expected == "<unmapped>" ? "\uFFFD" : expected)
+          << info.number << " byte " << b;
+      if (expected != "<unmapped>") {
+        EXPECT_EQ(page.FromUtf8(read), one) << info.number;
+      }
+    }
+  }
+}
+
+TEST(LegacyCodePage, ReadsReplaceWhatThePageDoesNotAssign) {
+  const TCodePage sjis = *TCodePage::Find("932");
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"abc", "abc"},
+      {"\x93\xFA\x96\x7B", "日本"},
+      {"\x93\xFA\x93", "日\uFFFD"},  // a lead byte cut off at the end
+      {"\x93\x20x", "\uFFFD x"},     // a lead byte before a byte that cannot trail it
+      {"\xA0", "\uFFFD"},            // unassigned
+      {"x\xB1", "x\uFF71"},          // a one-byte katakana
+  };
+  for (const Case& c : cases) {
+    std::string read = "keep:";
+    sjis.AppendAsUtf8(read, c.bytes);
+    EXPECT_EQ(read, "keep:" + c.text);
+  }
+  // A cut falls between characters; "?" for what the page lacks and for ill-formed UTF-8.
+  char out[5];
+  EXPECT_EQ(sjis.FromUtf8("日本語", out, 5), 4u);
+  EXPECT_EQ(std::string(out, 4), "\x93\xFA\x96\x7B");
+  EXPECT_EQ(sjis.FromUtf8("\u0E01\xC3z"), "??z");
+}

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "SearchTestTools.h"
 #include "TestFiles.h"
+#include "platform/CodePage.h"
 #include "search/Masks.h"
 
 using search_testing::MakeTree;
@@ -90,6 +92,33 @@ TEST(EasyFileSearch, ListsAreCopiedInAndOwnedByTheComponent) {
   rec.Attach(search);
   ASSERT_TRUE(search.RunSearch());
   EXPECT_EQ(rec.Names(), Names{"a.mp3"});
+}
+
+TEST(EasyFileSearch, TheLeadByteTestReachesTheMasks) {
+  // Under Shift_JIS "\x81\x82" is one character: after the star, the pair "\x82a" is not found
+  // inside it. Without the test every byte is a character of its own.
+  TempDir dir;
+  MakeTree(dir.path(), {"\x81\x82"
+                        "a",
+                        "x\x82"
+                        "a"});
+  TEasyFileSearch search;
+  search.SetRootPath(dir.path());
+  search.SetFileNames(
+      {"*\x82"
+       "a"});
+  for (const bool shiftJis : {false, true}) {
+    search.SetLeadByteTest(shiftJis ? platform::TCodePage::Find("932")->LeadBytes()
+                                    : platform::IsLeadByte);
+    Recorder rec;
+    rec.Attach(search);
+    ASSERT_TRUE(search.RunSearch());
+    std::sort(rec.found.begin(), rec.found.end(),
+              [](const auto& a, const auto& b) { return a.Name < b.Name; });
+    const Names expected =
+        shiftJis ? Names{"x\x82" "a"} : Names{"x\x82" "a", "\x81\x82" "a"};
+    EXPECT_EQ(rec.Names(), expected);
+  }
 }
 
 TEST(EasyFileSearch, SettingsReachTheWalkerOnEveryRun) {
