@@ -11,7 +11,10 @@
 // Counters: peak_mb (the largest resident set of the program, from wait4) against budget_mb;
 // ms (its run); frames, max_frame_ms, p99_frame_ms and median_frame_ms (one frame is a page down
 // of the scroll bar, or a move of its thumb, and the repaint of the grid and its row numbers),
-// and max_frame_cpu_ms, the most CPU time one frame took.
+// and max_frame_cpu_ms, the most CPU time one frame took. After each frame the same thread spins
+// for as long as a median frame takes, doing nothing but arithmetic: control_max_ms and
+// control_over_50ms tell how slow the machine itself made such a span, against frames_over_50ms
+// (on a virtual machine a few such spans take 50 to 100 ms, counted as this thread's CPU time).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -26,6 +29,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -133,6 +137,23 @@ void RowFileOfAMillionLines(benchmark::State& state) {
   Report(state, run, 150);
 }
 
+// Arithmetic for about `ms` milliseconds of this machine at its usual pace (`perMs` iterations a
+// millisecond); the time it took.
+double Spin(double ms, double perMs) {
+  volatile std::uint64_t sink = 0;
+  const auto t0 = Clock::now();
+  const auto n = static_cast<std::uint64_t>(ms * perMs);
+  for (std::uint64_t k = 0; k < n; ++k) sink = sink + k * k;
+  return Ms(Clock::now() - t0);
+}
+
+// Iterations of Spin a millisecond: the best of a few tries.
+double SpinRate() {
+  double best = 0;
+  for (int i = 0; i < 20; ++i) best = std::max(best, 1e6 / Spin(1e6 / 2e5, 2e5));
+  return best;
+}
+
 // The window with the tree listed: the grid scrolled from the top to the bottom a page at a
 // time, then its thumb dragged back to the top in 200 moves, each move drawn before the next.
 void ScrollEndToEnd(benchmark::State& state, const std::string& root, int files) {
@@ -149,7 +170,9 @@ void ScrollEndToEnd(benchmark::State& state, const std::string& root, int files)
   std::vector<double> frames;
   // Each frame's time on the clock and on this thread's CPU: a frame slow on the clock alone
   // waited for a CPU the machine gave to others.
-  std::vector<double> cpu;
+  std::vector<double> cpu, control;
+  const double perMs = SpinRate();
+  double spinMs = 4;  // then the median frame so far
   auto frame = [&](auto move) {
     const double c0 = ThreadCpuMs();
     const auto t0 = Clock::now();
@@ -159,6 +182,8 @@ void ScrollEndToEnd(benchmark::State& state, const std::string& root, int files)
     QApplication::processEvents();
     frames.push_back(Ms(Clock::now() - t0));
     cpu.push_back(ThreadCpuMs() - c0);
+    if (frames.size() == 100) spinMs = Median(frames);
+    control.push_back(Spin(spinMs, perMs));
   };
   for (auto _ : state) {
     frames.clear();
@@ -180,6 +205,14 @@ void ScrollEndToEnd(benchmark::State& state, const std::string& root, int files)
   state.counters["p99_frame_ms"] = sorted.empty() ? 0 : sorted[sorted.size() * 99 / 100];
   state.counters["median_frame_ms"] = sorted.empty() ? 0 : Median(sorted);
   state.counters["max_frame_cpu_ms"] = cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end());
+  const auto over50 = [](const std::vector<double>& times) {
+    return static_cast<double>(
+        std::count_if(times.begin(), times.end(), [](double t) { return t > 50; }));
+  };
+  state.counters["frames_over_50ms"] = over50(frames);
+  state.counters["control_over_50ms"] = over50(control);
+  state.counters["control_max_ms"] =
+      control.empty() ? 0 : *std::max_element(control.begin(), control.end());
 }
 
 void Register(bool million) {
