@@ -119,11 +119,13 @@ bool TBatchCommands::Pass(TWork work, TTagKinds tags, TBatchWriter& writer) {
   std::int64_t visited = 0;
   reached_ = 0;
   total_ = n;
-  // Plans `tag` for `file` (row `r`) and queues it; false when the batch had to stop.
-  auto planAndAdd = [&](TTag tag, const std::string& file, std::int32_t r, bool* keepsSize) {
+  // Plans `tag` for `file` (row `r`; `open` when the row's other plan has it open) and queues
+  // it; false when the batch had to stop.
+  auto planAndAdd = [&](TTag tag, const std::string& file, std::int32_t r, bool* keepsSize,
+                        platform::File* open) {
     platform::TFileEdit edit = writer.Recycled();
     errno = 0;
-    if (!Plan(work, tag, file, r, edit)) {
+    if (!Plan(work, tag, file, r, edit, open)) {
       failures_.push_back({file, WhyNotWritten(errno)});
       return true;
     }
@@ -147,13 +149,22 @@ bool TBatchCommands::Pass(TWork work, TTagKinds tags, TBatchWriter& writer) {
       // The ID3v2 tag at the start first: when its edit leaves the file's size as it was, the
       // ID3v1 trailer at the end is planned on the same file and written in the same queue, one
       // journal flush for both; otherwise once the rewritten file is in place.
+      // Both plans read the file through one open.
       bool keepsSize = true;
-      if (tags.ID3v2 && !planAndAdd(TTag::ID3v2, file, r, tags.ID3v1 ? &keepsSize : nullptr))
-        return false;
-      if (tags.ID3v1 && !keepsSize)
-        later.push_back(r);
-      else if (tags.ID3v1 && !planAndAdd(TTag::ID3v1, file, r, nullptr))
-        return false;
+      platform::File open;
+      const bool both = tags.ID3v1 && tags.ID3v2;
+      if (both && !open.Open(file, platform::File::Mode::Read)) {
+        failures_.push_back({file, WhyNotWritten(errno)});
+      } else {
+        platform::File* shared = both ? &open : nullptr;
+        if (tags.ID3v2 &&
+            !planAndAdd(TTag::ID3v2, file, r, tags.ID3v1 ? &keepsSize : nullptr, shared))
+          return false;
+        if (tags.ID3v1 && !keepsSize)
+          later.push_back(r);
+        else if (tags.ID3v1 && !planAndAdd(TTag::ID3v1, file, r, nullptr, shared))
+          return false;
+      }
     }
     // Update's bar counts the files it wrote to, Remove's every row.
     if (exists || work == TWork::Strip) ui_.SetProgress(bar, ProgressValue(r, n));
@@ -165,7 +176,8 @@ bool TBatchCommands::Pass(TWork work, TTagKinds tags, TBatchWriter& writer) {
   if (writer.Dropped() > 0) return true;
   for (const std::int32_t r : later) {
     const std::string file = list_.FileOfRow(r);
-    if (platform::FileExists(file) && !planAndAdd(TTag::ID3v1, file, r, nullptr)) return false;
+    if (platform::FileExists(file) && !planAndAdd(TTag::ID3v1, file, r, nullptr, nullptr))
+      return false;
   }
   for (const std::string& file : again) {
     platform::TFileEdit edit = writer.Recycled();
@@ -179,17 +191,17 @@ bool TBatchCommands::Pass(TWork work, TTagKinds tags, TBatchWriter& writer) {
 }
 
 bool TBatchCommands::Plan(TWork work, TTag tag, const std::string& file, int row,
-                          platform::TFileEdit& edit) {
+                          platform::TFileEdit& edit, platform::File* open) {
   switch (work) {
     case TWork::Save:
       if (tag == TTag::ID3v1) {
         SetID3v1Fields(id3v1_, list_, row);
         id3v1_.CodePage = list_.CodePage();
-        return id3v1_.PlanSave(file, edit);
+        return open ? id3v1_.PlanSave(file, *open, edit) : id3v1_.PlanSave(file, edit);
       }
       SetID3v2Fields(id3v2_, list_, row);
       id3v2_.CodePage = list_.CodePage();
-      if (!id3v2_.PlanSave(file, edit)) return false;
+      if (!(open ? id3v2_.PlanSave(file, *open, edit) : id3v2_.PlanSave(file, edit))) return false;
       // A 2.2 tag is saved as a 2.3 tag: a frame 2.3 has no place for is named, never lost
       // silently.
       if (!edit.Empty() && id3v2_.DroppedFrames > 0)

@@ -93,9 +93,10 @@ class TBatchCommands {
   // Update bar after each such file; stripping moves the Remove bar after every row. False when
   // the batch had to stop.
   bool Pass(TWork work, TTagKinds tags, TBatchWriter& writer);
-  // Plans `work` with `tag` for `file`, the file of row `row`. False (errno telling why) when
-  // the file cannot be read.
-  bool Plan(TWork work, TTag tag, const std::string& file, int row, platform::TFileEdit& edit);
+  // Plans `work` with `tag` for `file`, the file of row `row`, read through `open` when given
+  // (saving: the file open for reading). False (errno telling why) when the file cannot be read.
+  bool Plan(TWork work, TTag tag, const std::string& file, int row, platform::TFileEdit& edit,
+            platform::File* open = nullptr);
   // One message listing failures_, if any.
   void ReportFailures(const char* command);
   // The batch's outcome: files written, unchanged and failed, and where it stopped.

@@ -145,7 +145,10 @@ bool TID3v1::LoadTag(const File& file) {
 
 bool TID3v1::PlanSave(const std::string& fileName, platform::TFileEdit& edit) const {
   File present;
-  if (!present.Open(fileName, File::Mode::Read)) return false;
+  return present.Open(fileName, File::Mode::Read) && PlanSave(fileName, present, edit);
+}
+
+bool TID3v1::PlanSave(const std::string& fileName, File& present, platform::TFileEdit& edit) const {
   // The present trailer, for the fields a page other than the default cannot convert back.
   Block held;
   std::int64_t size;

@@ -257,5 +257,9 @@ class TID3v1 {
   // would change. The owner write permission is granted while planning, as by the writes. False
   // when the file's last 128 bytes cannot be read.
   bool PlanSave(const std::string& fileName, platform::TFileEdit& edit) const;
+  // The same on `present`, the file `fileName` open for reading (a plan of its ID3v2 tag may
+  // have read it first).
+  bool PlanSave(const std::string& fileName, platform::File& present,
+                platform::TFileEdit& edit) const;
   static bool PlanRemove(const std::string& fileName, platform::TFileEdit& edit);
 };

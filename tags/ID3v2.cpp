@@ -387,8 +387,20 @@ bool TID3v2::PlanSave(const std::string& name, platform::TFileEdit& edit) {
   // the frames to carry, and to tell whether the new tag changes anything.
   // A file that cannot be read is not written either: a tag rendered without the present one
   // would drop every frame it holds.
+  File file;
+  return file.Open(name, File::Mode::Read) && PlanSave(name, file, edit);
+}
+
+bool TID3v2::PlanSave(const std::string& name, File& file, platform::TFileEdit& edit) {
   id3v2::PresentFile present;
-  if (!present.file.Open(name, File::Mode::Read)) return false;
+  present.file = std::move(file);
+  const bool planned = PlanSaveOf(name, present, edit);
+  file = std::move(present.file);
+  return planned;
+}
+
+bool TID3v2::PlanSaveOf(const std::string& name, id3v2::PresentFile& present,
+                        platform::TFileEdit& edit) {
   std::string_view presentTag;
   std::string tag;
   DroppedFrames = 0;

@@ -23,6 +23,9 @@
 
 #include "platform/CodePage.h"
 
+namespace id3v2 {
+struct PresentFile;
+}  // namespace id3v2
 namespace platform {
 class File;
 struct TFileEdit;
@@ -99,6 +102,9 @@ class TID3v2 {
   // removal plan that names no file found no tag. A file with tags at the start and an appended
   // one needs two removals, the second planned after the first is written.
   bool PlanSave(const std::string& name, platform::TFileEdit& edit);
+  // The same on `file`, the file `name` open for reading, left open for a plan of its ID3v1
+  // trailer.
+  bool PlanSave(const std::string& name, platform::File& file, platform::TFileEdit& edit);
   static bool PlanRemove(const std::string& name, platform::TFileEdit& edit);
 
   // The steps, public for inspection.
@@ -127,4 +133,8 @@ class TID3v2 {
   // tag, no present tag and no appended tag, false. When the new tag equals the bytes it would
   // replace, nothing is written.
   static bool RewriteFile(const std::string& name, const std::string* newTag);
+
+ private:
+  // PlanSave on the file `present` has open.
+  bool PlanSaveOf(const std::string& name, id3v2::PresentFile& present, platform::TFileEdit& edit);
 };
