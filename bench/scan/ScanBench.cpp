@@ -15,6 +15,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -168,8 +169,13 @@ void BM_WorkerOverCore(benchmark::State& state) {
   state.counters["window_update_ms"] = Median(window_update);
   state.counters["core_update_ms"] = Median(core_update);
   state.counters["update_ratio"] = Median(window_update) / Median(core_update);
+  // The fastest of each against the fastest: what is left when the machine's slow spells, which
+  // move single rounds by 10% and more, are set aside.
+  auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  state.counters["search_ratio_min"] = least(window_search) / least(core_search);
+  state.counters["update_ratio_min"] = least(window_update) / least(core_update);
 }
-BENCHMARK(BM_WorkerOverCore)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerOverCore)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
