@@ -15,6 +15,9 @@
 // for as long as a median frame takes, doing nothing but arithmetic: control_max_ms and
 // control_over_50ms tell how slow the machine itself made such a span, against frames_over_50ms
 // (on a virtual machine a few such spans take 50 to 100 ms, counted as this thread's CPU time).
+// Each frame over 50 ms is then drawn again three times, from the same place to the same place:
+// slow_again counts those whose fastest repeat still takes over 50 ms (frames the grid itself
+// makes slow), slowest_again_ms is the slowest of those fastest repeats.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -173,14 +176,21 @@ void ScrollEndToEnd(benchmark::State& state, const std::string& root, int files)
   std::vector<double> cpu, control;
   const double perMs = SpinRate();
   double spinMs = 4;  // then the median frame so far
-  auto frame = [&](auto move) {
-    const double c0 = ThreadCpuMs();
-    const auto t0 = Clock::now();
-    move();
+  // Where each frame scrolled from and to.
+  std::vector<std::pair<int, int>> moves;
+  auto draw = [&] {
     grid->viewport()->repaint();
     grid->verticalHeader()->viewport()->repaint();
     QApplication::processEvents();
+  };
+  auto frame = [&](auto move) {
+    const int from = bar->value();
+    const double c0 = ThreadCpuMs();
+    const auto t0 = Clock::now();
+    move();
+    draw();
     frames.push_back(Ms(Clock::now() - t0));
+    moves.emplace_back(from, bar->value());
     cpu.push_back(ThreadCpuMs() - c0);
     if (frames.size() == 100) spinMs = Median(frames);
     control.push_back(Spin(spinMs, perMs));
@@ -188,6 +198,7 @@ void ScrollEndToEnd(benchmark::State& state, const std::string& root, int files)
   for (auto _ : state) {
     frames.clear();
     cpu.clear();
+    moves.clear();
     bar->setValue(0);
     QApplication::processEvents();
     while (bar->value() < bar->maximum())
@@ -197,9 +208,29 @@ void ScrollEndToEnd(benchmark::State& state, const std::string& root, int files)
     for (int i = 199; i >= 0; --i)
       frame([&] { bar->setValue(static_cast<int>(std::int64_t{bar->maximum()} * i / 199)); });
   }
+  // Each frame over 50 ms drawn again three times, from where it started to where it ended: one
+  // the grid itself makes slow is slow each time; one the machine stalled is not.
+  int slowAgain = 0;
+  double slowestAgain = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i] <= 50) continue;
+    double best = 1e9;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      bar->setValue(moves[i].first);
+      draw();
+      const auto t0 = Clock::now();
+      bar->setValue(moves[i].second);
+      draw();
+      best = std::min(best, Ms(Clock::now() - t0));
+    }
+    slowestAgain = std::max(slowestAgain, best);
+    slowAgain += best > 50;
+  }
   std::vector<double> sorted = frames;
   std::sort(sorted.begin(), sorted.end());
   state.counters["rows"] = files;
+  state.counters["slow_again"] = slowAgain;
+  state.counters["slowest_again_ms"] = slowestAgain;
   state.counters["frames"] = static_cast<double>(frames.size());
   state.counters["max_frame_ms"] = sorted.empty() ? 0 : sorted.back();
   state.counters["p99_frame_ms"] = sorted.empty() ? 0 : sorted[sorted.size() * 99 / 100];
