@@ -14,7 +14,7 @@ namespace core {
 namespace {
 
 // A queue is written when it holds this many edits or bytes (old and new regions together).
-constexpr std::size_t kMaxQueued = 4096;
+constexpr std::size_t kQueuedFiles = 4096;
 constexpr std::size_t kMaxQueuedBytes = 32u << 20;
 // A journal that grows by this much since its last commit is committed after the queue that made
 // it so is written: a crash takes back the batch whole up to this size, and the files since the
@@ -98,10 +98,12 @@ std::string FailureReport(const std::string& command, const std::vector<TFileFai
   return text;
 }
 
-TBatchWriter::TBatchWriter(std::string stateFolder) : folder_(std::move(stateFolder)) {
-  // Room for a whole queue: a queued edit never moves, as its write points at it.
-  queue_.reserve(kMaxQueued);
-  writes_.reserve(kMaxQueued);
+TBatchWriter::TBatchWriter(std::string stateFolder, std::size_t maxQueued)
+    : folder_(std::move(stateFolder)), maxQueued_(maxQueued ? maxQueued : kQueuedFiles) {
+  // Room for a whole queue and the edit that may follow its last: a queued edit never moves, as
+  // its write points at it.
+  queue_.reserve(maxQueued_ + 1);
+  writes_.reserve(maxQueued_ + 1);
 }
 
 bool TBatchWriter::Begin(std::string_view command, std::string_view undoes) {
@@ -120,7 +122,7 @@ bool TBatchWriter::AddRename(const std::string& from, const std::string& to,
   if (!begun_) return false;
   renames_.push_back({from, to, identity});
   if (!journal_.AddRename(from, to, identity)) return Drop();
-  return renames_.size() < kMaxQueued ? true : Flush();
+  return renames_.size() < maxQueued_ ? true : Flush();
 }
 
 bool TBatchWriter::AddCreated(const std::string& name) {
@@ -171,19 +173,26 @@ platform::TFileEdit TBatchWriter::Recycled() {
 }
 
 bool TBatchWriter::Add(platform::TFileEdit edit, bool followed) {
+  // The edit that follows its file's first joins the queue even when that one filled it.
+  const bool follower = std::exchange(awaitingFollower_, false);
   if (edit.Empty()) {
     edit.Clear();
     spare_.push_back(std::move(edit));
     return true;
   }
   if (!begun_) return false;
+  if (!follower && Full() && !Flush()) return false;
   queuedBytes_ += edit.old.size() + edit.replacement.size();
   queue_.push_back(std::move(edit));
   writes_.emplace_back(queue_.back());
   // Journaled as it is planned: the journal's writes go on while the next files are planned.
   if (!journal_.Add(queue_.back(), writes_.back().TemporaryName())) return Drop();
-  return followed || (queue_.size() < kMaxQueued && queuedBytes_ < kMaxQueuedBytes) ? true
-                                                                                    : Flush();
+  awaitingFollower_ = followed;
+  return followed || !Full() ? true : Flush();
+}
+
+bool TBatchWriter::Full() const {
+  return queue_.size() >= maxQueued_ || queuedBytes_ >= kMaxQueuedBytes;
 }
 
 bool TBatchWriter::Drop() {
@@ -194,6 +203,7 @@ bool TBatchWriter::Drop() {
 }
 
 void TBatchWriter::Recycle() {
+  awaitingFollower_ = false;
   writes_.clear();  // they point at the edits
   for (platform::TFileEdit& edit : queue_) {
     edit.Clear();

@@ -52,8 +52,9 @@ std::string FailureReport(const std::string& command, const std::vector<TFileFai
 
 class TBatchWriter {
  public:
-  // Journals go to `stateFolder`.
-  explicit TBatchWriter(std::string stateFolder = StateFolder());
+  // Journals go to `stateFolder`. A queue is written once it holds `maxQueued` edits (0: 4 096)
+  // or 32 MiB of old and new bytes.
+  explicit TBatchWriter(std::string stateFolder = StateFolder(), std::size_t maxQueued = 0);
 
   // Takes the state folder's lock (waiting while another process's batch runs) and creates the
   // journal of `command` ("Update", "write", ...; for an undo, "Undo" and the file name of the
@@ -114,6 +115,8 @@ class TBatchWriter {
   bool Drop();
   // Empties the queue, its edits kept for Recycled.
   void Recycle();
+  // Whether the queue holds as many edits or bytes as it may.
+  bool Full() const;
 
   struct TRename {
     std::string from, to;
@@ -133,6 +136,8 @@ class TBatchWriter {
   TJournal journal_;
   bool begun_ = false;
   bool started_ = false;
+  std::size_t maxQueued_;
+  bool awaitingFollower_ = false;  // the last edit queued was Add'ed as `followed`
   std::vector<platform::TFileEdit> queue_;
   std::vector<platform::TEditWrite> writes_;  // one per queued edit, pointing at it
   std::vector<platform::TFileEdit> spare_;    // written edits, cleared, for Recycled
