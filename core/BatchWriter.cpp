@@ -14,7 +14,7 @@ namespace core {
 namespace {
 
 // A queue is written when it holds this many edits or bytes (old and new regions together).
-constexpr std::size_t kQueuedFiles = 4096;
+constexpr std::size_t kQueuedEdits = 4096;
 constexpr std::size_t kMaxQueuedBytes = 32u << 20;
 // A journal that grows by this much since its last commit is committed after the queue that made
 // it so is written: a crash takes back the batch whole up to this size, and the files since the
@@ -99,7 +99,7 @@ std::string FailureReport(const std::string& command, const std::vector<TFileFai
 }
 
 TBatchWriter::TBatchWriter(std::string stateFolder, std::size_t maxQueued)
-    : folder_(std::move(stateFolder)), maxQueued_(maxQueued ? maxQueued : kQueuedFiles) {
+    : folder_(std::move(stateFolder)), maxQueued_(maxQueued ? maxQueued : kQueuedEdits) {
   // Room for a whole queue and the edit that may follow its last: a queued edit never moves, as
   // its write points at it.
   queue_.reserve(maxQueued_ + 1);
