@@ -82,6 +82,12 @@ QRect TStringGrid::SelectedRect() const {
   return current.isValid() ? QRect(current.column(), current.row(), 1, 1) : QRect();
 }
 
+QModelIndexList TStringGrid::SelectedCells() const {
+  QModelIndexList cells = selectionModel()->selectedIndexes();
+  if (cells.isEmpty() && currentIndex().isValid()) cells << currentIndex();
+  return cells;
+}
+
 void TStringGrid::CopySelection() const {
   const QRect rect = SelectedRect();
   if (!rect.isValid()) return;
@@ -100,18 +106,22 @@ void TStringGrid::PasteText(const QString& text) {
   QRect rect = SelectedRect();
   if (!rect.isValid() || text.isEmpty()) return;
   const QList<QStringList> cells = CellsOfText(text);
-  const bool one = cells.size() == 1 && cells[0].size() == 1;
-  // One cell fills the selection; a block goes from its top left on, as far as the grid goes.
-  if (!one) {
-    qsizetype width = 0;
-    for (const QStringList& row : cells) width = std::max(width, row.size());
-    rect.setSize(QSize(static_cast<int>(width), static_cast<int>(cells.size())));
-    rect &= QRect(0, 0, model()->columnCount(), model()->rowCount());
+  // One cell fills every selected cell, and the selection stays as it is.
+  if (cells.size() == 1 && cells[0].size() == 1) {
+    for (const QModelIndex& index : SelectedCells())
+      if (model()->flags(index) & Qt::ItemIsEditable)
+        model()->setData(index, cells[0][0], Qt::EditRole);
+    return;
   }
+  // A block goes from the selection's top left on, as far as the grid goes.
+  qsizetype width = 0;
+  for (const QStringList& row : cells) width = std::max(width, row.size());
+  rect.setSize(QSize(static_cast<int>(width), static_cast<int>(cells.size())));
+  rect &= QRect(0, 0, model()->columnCount(), model()->rowCount());
   for (int row = rect.top(); row <= rect.bottom(); ++row) {
-    const QStringList& line = one ? cells[0] : cells[row - rect.top()];
+    const QStringList& line = cells[row - rect.top()];
     for (int col = rect.left(); col <= rect.right(); ++col) {
-      const int at = one ? 0 : col - rect.left();
+      const int at = col - rect.left();
       if (at >= line.size()) break;
       const QModelIndex index = model()->index(row, col);
       if (model()->flags(index) & Qt::ItemIsEditable)
@@ -125,13 +135,7 @@ void TStringGrid::PasteText(const QString& text) {
 }
 
 void TStringGrid::ClearSelection() {
-  const QRect rect = SelectedRect();
-  if (!rect.isValid()) return;
-  for (int row = rect.top(); row <= rect.bottom(); ++row) {
-    for (int col = rect.left(); col <= rect.right(); ++col) {
-      const QModelIndex index = model()->index(row, col);
-      if (model()->flags(index) & Qt::ItemIsEditable)
-        model()->setData(index, QString(), Qt::EditRole);
-    }
-  }
+  for (const QModelIndex& index : SelectedCells())
+    if (model()->flags(index) & Qt::ItemIsEditable)
+      model()->setData(index, QString(), Qt::EditRole);
 }

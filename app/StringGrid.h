@@ -45,6 +45,9 @@ class TStringGrid : public QTableView {
   // The bounding rectangle of the selection (of the current cell when nothing is selected), in
   // model rows and columns; invalid on an empty grid.
   QRect SelectedRect() const;
+  // The cells selected, or the current one when none is: what Delete clears and one copied cell
+  // fills (the cells between ranges selected apart are not among them).
+  QModelIndexList SelectedCells() const;
   void CopySelection() const;
   void PasteText(const QString& text);
   void ClearSelection();

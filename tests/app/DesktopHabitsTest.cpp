@@ -229,6 +229,7 @@ TEST(DesktopHabits, TheGridTakesASpreadsheetsKeys) {
     QString clipboard;
     Qt::Key key;
     std::vector<std::string> artists, titles, albums;
+    QRect also = {};  // a second range, selected apart from the first (Ctrl+click)
   };
   const std::vector<Case> cases = {
       {"delete a rectangle",
@@ -259,6 +260,22 @@ TEST(DesktopHabits, TheGridTakesASpreadsheetsKeys) {
        {"\xe6\x9d\xb1", "\xe6\x9d\xb1", "\xe6\x9d\xb1"},
        {"\xe6\x9d\xb1", "\xe6\x9d\xb1", "\xe6\x9d\xb1"},
        {"\xe6\x9d\xb1", "\xe6\x9d\xb1", "\xe6\x9d\xb1"}},
+      {"delete two cells apart leaves the cells between",
+       QRect(artist, 0, 1, 1),
+       "",
+       Qt::Key_Delete,
+       {"", "a2", "a3"},
+       {"t1", "t2", "t3"},
+       {"b1", "b2", ""},
+       QRect(album, 2, 1, 1)},
+      {"one cell fills two cells apart, not the cells between",
+       QRect(artist, 0, 1, 1),
+       "x",
+       Qt::Key_V,
+       {"x", "a2", "a3"},
+       {"t1", "t2", "t3"},
+       {"b1", "b2", "x"},
+       QRect(album, 2, 1, 1)},
       {"an empty cell in a block empties its cell",
        QRect(artist, 0, 1, 1),
        "\tT\n",
@@ -278,6 +295,10 @@ TEST(DesktopHabits, TheGridTakesASpreadsheetsKeys) {
     const std::string path = Cell(form, core::colPath, 1);
     QApplication::clipboard()->setText(c.clipboard);
     select(c.selection.top(), c.selection.left(), c.selection.bottom(), c.selection.right());
+    if (c.also.isValid())
+      grid->selectionModel()->select(QItemSelection(model.index(c.also.top(), c.also.left()),
+                                                    model.index(c.also.bottom(), c.also.right())),
+                                     QItemSelectionModel::Select);
     QTest::keyClick(grid, c.key, c.key == Qt::Key_V ? Qt::ControlModifier : Qt::NoModifier);
     for (int r = 1; r <= 3; ++r) {
       EXPECT_EQ(Cell(form, core::colArtist, r), c.artists[r - 1]) << r;
