@@ -13,6 +13,8 @@ namespace {
 
 constexpr char kCommand[] = "Recode";
 constexpr char kCaption[] = "Convert Tags to Unicode";
+// Why a tag is left as it is on purpose; any other reason a row is skipped is a file not read.
+constexpr char kLayoutKept[] = "tag layout not converted";
 
 // The recode of one file: false when its start cannot be read (errno tells why). Else `tag`
 // holds the recoded tag and `frames` the ids of the frames recoded, or `why` a reason the tag is
@@ -25,7 +27,7 @@ bool RecodeFile(const std::string& name, const platform::TCodePage& page,
     return false;
   id3v2::TagHeader header;
   if (held.empty() || !header.Parse(held.data())) return true;
-  if (!id3v2::RecodeTag(held, page, tag, frames)) why = "tag layout not converted";
+  if (!id3v2::RecodeTag(held, page, tag, frames)) why = kLayoutKept;
   return true;
 }
 
@@ -65,6 +67,9 @@ bool TRecode::Run() {
     return false;
   }
   if (!ui_.ShowPlan(kCaption, plan)) return false;
+  // A file the plan could not read is not written, and said so at the end.
+  for (const TPlanRow& p : plan)
+    if (p.state == TPlanState::Skip && p.why != kLayoutKept) failures_.push_back({p.from, p.why});
   TBatchWriter writer;
   writer.StopWhen([this] { return ui_.StopRequested(); });
   if (!writer.Begin(kCommand)) {

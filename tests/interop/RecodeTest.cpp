@@ -3,6 +3,7 @@
 // and TagLib read right, every other byte of the file kept, journaled so that `undo` takes it
 // back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,6 +131,17 @@ TEST_F(CodePageCli, RecodeGivesUnicodeOtherTaggersReadAndUndoTakesItBack) {
     EXPECT_EQ(undo.status, 0) << undo.err;
     EXPECT_EQ(ReadFile(file), original);
   }
+}
+
+TEST_F(CodePageCli, AFileRecodeCannotReadIsNamedAndTheExitSaysSo) {
+  const auto& t = LegacyTexts().front();
+  WriteFile(dir_ / "a.mp3", LegacyFile(t));
+  ASSERT_EQ(mkfifo((dir_ / "b.mp3").c_str(), 0600), 0);  // listed, but no file to read
+  const CliResult run = Run({"recode", dir_.path(), "--codepage", t.page});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("1 file was not written"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(dir_ / "b.mp3"), std::string::npos) << run.err;
+  EXPECT_EQ(FirstTitle(Run({"scan", dir_.path()}).out), t.text);  // a.mp3 converted all the same
 }
 
 }  // namespace
