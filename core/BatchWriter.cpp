@@ -13,9 +13,12 @@ namespace core {
 
 namespace {
 
-// A queue is written when it holds this many edits or bytes (old and new regions together).
+// A queue is written when it holds this many edits or bytes (old and new regions together). The
+// byte bound is kept small: the queue's strings are reused from one queue to the next, and memory
+// touched for the first time costs more than the journal's flush a queue adds (500 tags with 48 KB
+// covers: 6 700 page faults under 32 MiB, 2 900 under 4 MiB, for six more flushes).
 constexpr std::size_t kQueuedEdits = 4096;
-constexpr std::size_t kMaxQueuedBytes = 32u << 20;
+constexpr std::size_t kMaxQueuedBytes = 4u << 20;
 // A journal that grows by this much since its last commit is committed after the queue that made
 // it so is written: a crash takes back the batch whole up to this size, and the files since the
 // last commit beyond. An undo still takes back the whole batch.

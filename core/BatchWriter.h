@@ -53,7 +53,7 @@ std::string FailureReport(const std::string& command, const std::vector<TFileFai
 class TBatchWriter {
  public:
   // Journals go to `stateFolder`. A queue is written once it holds `maxQueued` edits (0: 4 096)
-  // or 32 MiB of old and new bytes.
+  // or 4 MiB of old and new bytes.
   explicit TBatchWriter(std::string stateFolder = StateFolder(), std::size_t maxQueued = 0);
 
   // Takes the state folder's lock (waiting while another process's batch runs) and creates the
