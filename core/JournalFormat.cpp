@@ -185,6 +185,36 @@ TJournalContents ReadJournalSummary(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return journal;
   const auto end = static_cast<std::uint64_t>(st.st_size);
+  // Takes the done record whose header and payload of `length` bytes start at `record`, when
+  // its checksum holds.
+  auto takeDone = [&](const char* record, std::uint64_t length) {
+    Reader in{std::string_view(record + 1, kHeader - 1 + length + 8)};
+    const std::string_view payload = in.GetView();
+    const auto checksum = in.Get<std::uint64_t>();
+    Reader count{payload};
+    const auto files = count.Get<std::uint64_t>();
+    if (!in.ok || !count.End() ||
+        checksum != RecordChecksum(TRecordType::Done, journal.id, payload))
+      return false;
+    journal.done = true;
+    journal.files = files;
+    return true;
+  };
+  // An ended batch's journal ends with its done record: looked for there first, so that a list
+  // of batches does not step through the records of each (a 10 000-file Update's take
+  // milliseconds). The walk below finds it otherwise.
+  constexpr std::uint64_t kDoneLength = sizeof(std::uint64_t);
+  constexpr std::size_t kDoneRecord = kHeader + kDoneLength + 8;
+  if (end >= at + kDoneRecord) {
+    char tail[kDoneRecord];
+    std::uint64_t length = 0;
+    if (::pread(fd, tail, sizeof tail, static_cast<off_t>(end - kDoneRecord)) ==
+            static_cast<ssize_t>(sizeof tail) &&
+        static_cast<TRecordType>(tail[0]) == TRecordType::Done &&
+        (std::memcpy(&length, tail + 1, sizeof length), length == kDoneLength) &&
+        takeDone(tail, length))
+      return journal;
+  }
   std::string window(kWindow, '\0');
   std::uint64_t windowAt = 0, windowEnd = 0;  // the file's bytes [windowAt, windowEnd) in `window`
   // The bytes [from, from + size) of the file, read into the window unless already there.
@@ -208,17 +238,7 @@ TJournalContents ReadJournalSummary(int fd) {
       const char* record = length + 8 <= end - at - kHeader && length <= kWindow
                                ? bytesAt(at, kHeader + length + 8)
                                : nullptr;
-      if (!record) break;
-      Reader in{std::string_view(record + 1, kHeader - 1 + length + 8)};
-      const std::string_view payload = in.GetView();
-      const auto checksum = in.Get<std::uint64_t>();
-      Reader count{payload};
-      const auto files = count.Get<std::uint64_t>();
-      if (in.ok && count.End() &&
-          checksum == RecordChecksum(TRecordType::Done, journal.id, payload)) {
-        journal.done = true;
-        journal.files = files;
-      }
+      if (record) takeDone(record, length);
       break;
     }
     at += kHeader + length + 8;

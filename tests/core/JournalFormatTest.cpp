@@ -1,5 +1,6 @@
 // The summary of a journal (its command and the done record's count) read without its old bytes:
-// across records small and large, and past what a reused file left after the new records.
+// across records small and large, past what a reused file left after the new records, and from
+// the end of the file, where the done record of an ended batch lies.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ struct SummaryCase {
   int large;       // renames whose old name is 100 000 bytes, between the small ones
   bool done;       // whether the journal ends with a done record
   bool staleTail;  // bytes another journal left after this one's records
+  int cut = 0;     // bytes of the end lost (a done record torn by a crash)
 };
 
 TEST(JournalFormat, TheSummaryFindsTheDoneRecordBehindEveryOtherRecord) {
@@ -27,6 +29,7 @@ TEST(JournalFormat, TheSummaryFindsTheDoneRecordBehindEveryOtherRecord) {
       {"records larger than a read", 200, 3, true, false},
       {"reused file with an old done record after the new ones", 300, 1, true, true},
       {"unfinished batch over an old done record", 300, 1, false, true},
+      {"done record torn at its last byte", 300, 1, false, false, 1},
   };
   testing_support::TempDir dir;
   for (const SummaryCase& c : cases) {
@@ -40,7 +43,8 @@ TEST(JournalFormat, TheSummaryFindsTheDoneRecordBehindEveryOtherRecord) {
       writer.Rename(bytes, large ? std::string(100000, 'x') : "old " + std::to_string(i),
                     "new " + std::to_string(i), identity);
     }
-    if (c.done) writer.Done(bytes, 1234);
+    if (c.done || c.cut > 0) writer.Done(bytes, 1234);
+    bytes.resize(bytes.size() - static_cast<std::size_t>(c.cut));
     if (c.staleTail) {
       // What a bigger batch of another journal left: its records and its done record.
       core::TRecordWriter old;
