@@ -116,10 +116,12 @@ void TForm1::EndCommand() {
 
 void TForm1::SetInputEnabled(bool enabled) {
   for (QWidget* widget :
-       std::initializer_list<QWidget*>{StringGrid1, Edit1, Button1, Button2, Button3, Button4,
-                                       Button5, Button6, Button7, Button8, Button9}) {
+       std::initializer_list<QWidget*>{Edit1, Button1, Button2, Button3, Button4, Button5, Button6,
+                                       Button7, Button8, Button9}) {
     if (widget != starter_) widget->setEnabled(enabled);
   }
+  // The grid can still be scrolled through the rows found so far.
+  StringGrid1->SetLocked(!enabled);
   // Not while a command runs; named again after it, which may have kept a batch.
   if (enabled)
     RefreshUndoItem();

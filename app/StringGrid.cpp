@@ -1,9 +1,52 @@
 #include "app/StringGrid.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {}
+
+void TStringGrid::SetLocked(bool locked) {
+  if (locked == locked_) return;
+  locked_ = locked;
+  if (locked) {
+    // A cell being edited keeps what was typed.
+    if (QWidget* editor = indexWidget(currentIndex()); editor && state() == EditingState) {
+      commitData(editor);
+      closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    unlocked_triggers_ = editTriggers();
+    setEditTriggers(NoEditTriggers);
+    // Clicks on the headers and the corner would select rows and columns.
+    for (QWidget* part : {viewport(), verticalHeader()->viewport(), horizontalHeader()->viewport()})
+      part->installEventFilter(this);
+  } else {
+    for (QWidget* part : {viewport(), verticalHeader()->viewport(), horizontalHeader()->viewport()})
+      part->removeEventFilter(this);
+    setEditTriggers(unlocked_triggers_);
+  }
+  setCornerButtonEnabled(!locked);
+}
+
+bool TStringGrid::Refused(const QEvent* event) const {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+      return locked_;
+    default:
+      return false;
+  }
+}
+
+bool TStringGrid::event(QEvent* event) {
+  if (Refused(event)) return true;
+  return QTableView::event(event);
+}
 
 int TStringGrid::Row() const {
   const QModelIndex current = currentIndex();
@@ -35,6 +78,7 @@ bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 }
 
 bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (Refused(event)) return true;
   if (watched != this && watched != viewport()) {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);

@@ -22,6 +22,12 @@ class TStringGrid : public QTableView {
   // The grid row (1 to the list's FoundCount) of the current cell; 1 when there is none.
   int Row() const;
 
+  // While a command runs the grid is locked: it can be scrolled, and still reads as it is, but it
+  // takes no keys, clicks or edits (an edit under way is committed first), so nothing is queued
+  // for after the command. Greying it instead would draw the whole grid twice per command.
+  void SetLocked(bool locked);
+  bool Locked() const { return locked_; }
+
  signals:
   void KeyDown();
   void KeyPress();
@@ -29,6 +35,7 @@ class TStringGrid : public QTableView {
   void MouseDown();
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -36,6 +43,12 @@ class TStringGrid : public QTableView {
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  private:
+  // Whether `event`, sent to the grid or one of its parts, is input a locked grid refuses.
+  bool Refused(const QEvent* event) const;
+
+  bool locked_ = false;
+  EditTriggers unlocked_triggers_;
+
   // The spreadsheet keys of the grid itself, and of a cell's editor: true when taken.
   bool GridKey(QKeyEvent* event);
   bool EditorKey(QWidget* editor, QKeyEvent* event);

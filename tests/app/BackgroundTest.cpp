@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
+#include <QWheelEvent>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -95,11 +97,10 @@ class Background : public ::testing::Test {
   bool Until(Ready ready) {
     return QTest::qWaitFor(ready, 60000);
   }
-  // The controls a running command keeps from input.
+  // The controls a running command disables; the grid is locked instead.
   std::vector<QWidget*> Inputs() const {
-    return {form_.StringGrid1, form_.Edit1,   form_.Button1, form_.Button2,
-            form_.Button3,     form_.Button4, form_.Button5, form_.Button6,
-            form_.Button7,     form_.Button8, form_.Button9};
+    return {form_.Edit1,   form_.Button1, form_.Button2, form_.Button3, form_.Button4,
+            form_.Button5, form_.Button6, form_.Button7, form_.Button8, form_.Button9};
   }
 
   TempDir dir_;
@@ -124,15 +125,33 @@ TEST_F(Background, ASearchShowsRowsAsFoundRefusesInputAndStopsOnEsc) {
     }
   }
   EXPECT_FALSE(form_.Undo1->isEnabled());
+  EXPECT_TRUE(form_.StringGrid1->Locked());
   // Clicks and typing go nowhere, now or later.
   QTest::keyClicks(form_.Edit1, "xyz");
   QTest::mouseClick(form_.Button3, Qt::LeftButton);
   EXPECT_EQ(form_.Edit1->text(), QString::fromStdString(Root()));
   // The grid and the status line grow while the walk goes on.
-  ASSERT_TRUE(Until([&] { return form_.GridModel().rowCount() >= 10; }));
+  ASSERT_TRUE(Until([&] { return form_.GridModel().rowCount() >= 60; }));
   EXPECT_TRUE(form_.Busy());
   EXPECT_TRUE(form_.StatusLine1->text().endsWith(" files found"))
       << form_.StatusLine1->text().toStdString();
+  // The locked grid takes no click, key or edit, but scrolls through the rows found so far.
+  TStringGrid& grid = *form_.StringGrid1;
+  const QModelIndex current = grid.currentIndex();
+  const QPoint cell = grid.visualRect(grid.model()->index(2, 1)).center();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell);
+  QTest::keyClick(&grid, Qt::Key_Down);
+  QTest::keyClick(&grid, Qt::Key_F2);
+  QTest::keyClick(&grid, Qt::Key_Delete);
+  EXPECT_EQ(grid.currentIndex(), current);
+  EXPECT_EQ(grid.indexWidget(grid.model()->index(2, 1)), nullptr);
+  EXPECT_EQ(grid.indexWidget(current), nullptr);
+  EXPECT_FALSE(grid.isCornerButtonEnabled());
+  QWheelEvent wheel(QPointF(cell), grid.viewport()->mapToGlobal(QPointF(cell)), QPoint(),
+                    QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid.viewport(), &wheel);
+  EXPECT_GT(grid.verticalScrollBar()->value(), 0);
 
   QTest::keyClick(&form_, Qt::Key_Escape);
   ASSERT_TRUE(WaitForCommand(form_));
@@ -143,6 +162,7 @@ TEST_F(Background, ASearchShowsRowsAsFoundRefusesInputAndStopsOnEsc) {
             QString("Search stopped: %1 mp3 files found").arg(core::GroupedNumber(found).c_str()));
   EXPECT_EQ(form_.Button1->text(), "Search");
   for (QWidget* w : Inputs()) EXPECT_TRUE(w->isEnabled()) << w->metaObject()->className();
+  EXPECT_FALSE(form_.StringGrid1->Locked());
   // Nothing clicked during the command runs after it.
   QTest::qWait(100);
   EXPECT_FALSE(form_.Busy());
