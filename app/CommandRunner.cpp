@@ -145,13 +145,21 @@ void TForm1::ShowPending() {
   if (path) Edit1->setText(QFile::decodeName(QByteArray::fromStdString(*path)));
   ShowLabels();
   if (!busy_) return;
-  // Rows found since the last pulse join the grid as they come.
+  // Rows found since the last pulse join the grid as they come. Rows only added leave the rows
+  // shown as they are: only the new ones are drawn (when in view), not the whole grid again,
+  // which would take processor time from the worker 20 times a second.
   std::int32_t rows = 0;
+  std::uint64_t starts = 0;
   {
     const auto lock = track_list_.Lock();
     rows = track_list_.FoundCount();
+    starts = track_list_.Starts();
   }
-  if (grid_changed || rows != grid_model_.rowCount()) RefreshGrid();
+  if (grid_changed || starts != grid_starts_ || rows < grid_model_.rowCount())
+    RefreshGrid();
+  else if (rows > grid_model_.rowCount())
+    RefreshGrid(false);
+  grid_starts_ = starts;
 
   // The status line: the count of the pass under way, and the time left at its pace so far.
   const std::int64_t total = count_total_.load(std::memory_order_relaxed);

@@ -42,6 +42,10 @@ bool TStringGridModel::setData(const QModelIndex& index, const QVariant& value, 
 }
 
 QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  // The row numbers' column is as wide as it is set, whatever the numbers: the header need not
+  // measure 200 of them each time rows are added.
+  if (role == Qt::SizeHintRole && orientation == Qt::Vertical && row_number_font_.has_value())
+    return QSize(row_number_width_, 0);
   if (role == Qt::FontRole && orientation == Qt::Vertical && row_number_font_.has_value()) {
     // A row number too wide for its column is drawn in a smaller size of the same face.
     const QString number = TextOfCell(cells_, core::colNumber, section + 1);
@@ -70,7 +74,7 @@ void TStringGridModel::SetRowNumberFont(const QFont& font, int width) {
   row_number_width_ = width;
 }
 
-void TStringGridModel::Refresh() {
+void TStringGridModel::Refresh(bool cells) {
   int rows = 0;
   {
     const auto lock = cells_.Lock();
@@ -85,6 +89,7 @@ void TStringGridModel::Refresh() {
     rows_ = rows;
     endRemoveRows();
   }
+  if (!cells) return;
   if (rows_ > 0) {
     emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
     emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);

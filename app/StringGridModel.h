@@ -31,9 +31,9 @@ class TStringGridModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // Tells the views that any cell may have changed, and that the rows are now the list's: rows
-  // added or removed at the end in one step each.
-  void Refresh();
+  // Tells the views that the rows are now the list's (rows added or removed at the end in one
+  // step each) and, with `cells`, that any cell of the rows they had may have changed.
+  void Refresh(bool cells = true);
 
   // The font row numbers are drawn in, and the width they must fit.
   void SetRowNumberFont(const QFont& font, int width);

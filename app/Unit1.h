@@ -288,8 +288,9 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void EndCommand();
   // Enables or disables the controls a running command keeps from input (not `starter_`).
   void SetInputEnabled(bool enabled);
-  // Brings the grid's rows up to the list's.
-  void RefreshGrid();
+  // Brings the grid's rows up to the list's; with `cells`, also redraws the rows it had, whose
+  // cells may have changed.
+  void RefreshGrid(bool cells = true);
 
   bool defer_labels_ = false;
   // What the worker left for the window; guarded by pending_mutex_.
@@ -312,6 +313,7 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
 
   // The running command.
   std::thread worker_;
+  std::uint64_t grid_starts_ = 0;  // the list's Starts() when the pulse last showed its rows
   bool busy_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<std::int64_t> count_done_{0}, count_total_{-1};

@@ -203,8 +203,8 @@ void TForm1::GridChanged() {
   RefreshGrid();
 }
 
-void TForm1::RefreshGrid() {
-  grid_model_.Refresh();
+void TForm1::RefreshGrid(bool cells) {
+  grid_model_.Refresh(cells);
   // A grid that gains its first rows starts on the first cell, as the window does.
   if (!StringGrid1->currentIndex().isValid() && grid_model_.rowCount() > 0)
     StringGrid1->setCurrentIndex(grid_model_.index(0, 0));

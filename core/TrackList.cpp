@@ -72,6 +72,7 @@ std::string_view TTrackList::RowBackup(int col, int slot) const {
 void TTrackList::ClearRows() {
   const std::lock_guard lock(mutex_);
   edited_ = false;
+  ++starts_;
   for (std::size_t n = 1; n < rows_.size(); ++n) Drop(rows_[n], backup_[n]);
   rows_.resize(1);
   CompactIfWasteful();

@@ -73,6 +73,9 @@ class TTrackList {
 
   // Whether a row was changed (SetCell, SetRow) since the list was last started (ClearRows).
   bool Edited() const { return edited_; }
+  // How many times the list was started anew (ClearRows): rows shown from before may now be
+  // other rows, even when there are as many or more.
+  std::uint64_t Starts() const { return starts_; }
 
   // The legacy code page (ID3v1, ID3v2 encoding 0) the rows are read in and written back in:
   // the scan, the row writer and the batch commands over this list take it from here.
@@ -98,6 +101,7 @@ class TTrackList {
   std::size_t dropped_ = 0;              // bytes of records neither a row nor a slot refers to
   std::string record_;                   // a changed row's record, made before it is stored
   bool edited_ = false;
+  std::uint64_t starts_ = 0;
   platform::TCodePage code_page_;
   mutable std::mutex mutex_;
 };
