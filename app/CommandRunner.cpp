@@ -1,6 +1,10 @@
 // Commands of the main window on a worker thread: one at a time, started by a button that reads
 // "Stop" meanwhile, with the window's input closed to the grid, the path field and the command
 // buttons; a pulse every 50 ms shows what the command left for the window (WindowInterface.cpp).
+// Input is closed from the start. What the command shows as it goes (rows found, bars, labels,
+// the status line) and the look of the closed input (the controls greyed, "Stop") come once it has
+// run for a quarter of a second: a quick command leaves the window as it looked and draws it once,
+// at its end, instead of drawing beside the worker, which costs it on a machine of few cores.
 // Closing the window during a command asks whether to stop it; closing it with edited rows not
 // yet written asks whether to discard them.
 
@@ -14,6 +18,33 @@
 
 namespace {
 constexpr int kPulseMs = 50;
+constexpr int kBusyLookMs = 250;
+
+// Swallows the input of a control a running command keeps from input.
+class TInputGate : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::InputMethod:
+        return true;
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+};
 }  // namespace
 
 TForm1::~TForm1() {
@@ -50,21 +81,26 @@ void TForm1::RunInBackground(QPushButton* starter, std::function<void()> command
   count_done_ = 0;
   count_total_ = -1;
   pass_total_ = -1;
-  SetInputEnabled(false);
-  if (starter_) {
-    starter_caption_ = starter_->text();
-    starter_->setText(QStringLiteral("Stop"));
-  }
-  StatusLine1->clear();
   if (!pulse_) {
     pulse_ = new QTimer(this);
     pulse_->setInterval(kPulseMs);
     connect(pulse_, &QTimer::timeout, this, [this] { ShowPending(); });
     stop_key_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(stop_key_, &QShortcut::activated, this, [this] { StopCommand(); });
+    input_gate_ = new TInputGate(this);
+    busy_look_ = new QTimer(this);
+    busy_look_->setSingleShot(true);
+    busy_look_->setInterval(kBusyLookMs);
+    connect(busy_look_, &QTimer::timeout, this, [this] {
+      ShowBusyLook(true);
+      StatusLine1->clear();
+      ShowPending();
+      pulse_->start();
+    });
   }
+  // The status line keeps the last command's outcome until this one has something to show.
+  SetInputEnabled(false);
   stop_key_->setEnabled(true);
-  pulse_->start();
   worker_ = std::thread([this, command = std::move(command)] {
     try {
       command();
@@ -100,9 +136,8 @@ void TForm1::EndCommand() {
     StatusLine1->setText(outcome_ ? QString::fromStdString(outcome_->Text()) : QString());
   }
   busy_ = false;
-  if (starter_) starter_->setText(starter_caption_);
-  starter_ = nullptr;
   SetInputEnabled(true);
+  starter_ = nullptr;
   std::optional<core::TFocusTarget> focus;
   {
     const std::lock_guard lock(pending_mutex_);
@@ -114,11 +149,17 @@ void TForm1::EndCommand() {
   if (close_after_) close();
 }
 
+std::array<QWidget*, 10> TForm1::CommandInputs() const {
+  return {Edit1, Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9};
+}
+
 void TForm1::SetInputEnabled(bool enabled) {
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{Edit1, Button1, Button2, Button3, Button4, Button5, Button6,
-                                       Button7, Button8, Button9}) {
-    if (widget != starter_) widget->setEnabled(enabled);
+  for (QWidget* widget : CommandInputs()) {
+    if (widget == starter_) continue;
+    if (enabled)
+      widget->removeEventFilter(input_gate_);
+    else
+      widget->installEventFilter(input_gate_);
   }
   // The grid can still be scrolled through the rows found so far.
   StringGrid1->SetLocked(!enabled);
@@ -127,6 +168,22 @@ void TForm1::SetInputEnabled(bool enabled) {
     RefreshUndoItem();
   else
     Undo1->setEnabled(false);
+  if (enabled) {
+    busy_look_->stop();
+    ShowBusyLook(false);
+  } else {
+    busy_look_->start();
+  }
+}
+
+void TForm1::ShowBusyLook(bool busy) {
+  if (busy == busy_look_shown_ || (busy && !busy_)) return;
+  busy_look_shown_ = busy;
+  for (QWidget* widget : CommandInputs())
+    if (widget != starter_) widget->setEnabled(!busy);
+  if (!starter_) return;
+  if (busy) starter_caption_ = starter_->text();
+  starter_->setText(busy ? QStringLiteral("Stop") : starter_caption_);
 }
 
 void TForm1::ShowPending() {

@@ -1,5 +1,6 @@
 #include "app/StringGrid.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,15 +18,19 @@ void TStringGrid::SetLocked(bool locked) {
     }
     unlocked_triggers_ = editTriggers();
     setEditTriggers(NoEditTriggers);
-    // Clicks on the headers and the corner would select rows and columns.
-    for (QWidget* part : {viewport(), verticalHeader()->viewport(), horizontalHeader()->viewport()})
-      part->installEventFilter(this);
-  } else {
-    for (QWidget* part : {viewport(), verticalHeader()->viewport(), horizontalHeader()->viewport()})
-      part->removeEventFilter(this);
-    setEditTriggers(unlocked_triggers_);
   }
-  setCornerButtonEnabled(!locked);
+  // Clicks on the headers and the corner would select rows and columns. The corner button is
+  // not disabled: that has the whole grid drawn again.
+  auto* corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* part : {viewport(), verticalHeader()->viewport(), horizontalHeader()->viewport(),
+                        static_cast<QWidget*>(corner)}) {
+    if (!part) continue;
+    if (locked)
+      part->installEventFilter(this);
+    else
+      part->removeEventFilter(this);
+  }
+  if (!locked) setEditTriggers(unlocked_triggers_);
 }
 
 bool TStringGrid::Refused(const QEvent* event) const {

@@ -27,6 +27,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -286,8 +287,13 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   void ShowPending();
   // The worker's command has ended: the window takes input again.
   void EndCommand();
-  // Enables or disables the controls a running command keeps from input (not `starter_`).
+  // Opens or closes the controls a running command keeps from input (not `starter_`) to input
+  // at once, and starts or ends the delay after which they look it (ShowBusyLook).
   void SetInputEnabled(bool enabled);
+  // Greys the controls closed to input and has `starter_` read "Stop", or puts them back.
+  void ShowBusyLook(bool busy);
+  // The path field and the command buttons.
+  std::array<QWidget*, 10> CommandInputs() const;
   // Brings the grid's rows up to the list's; with `cells`, also redraws the rows it had, whose
   // cells may have changed.
   void RefreshGrid(bool cells = true);
@@ -319,6 +325,9 @@ class TForm1 : public QMainWindow, public core::TUserInterface {
   std::atomic<std::int64_t> count_done_{0}, count_total_{-1};
   QPushButton* starter_ = nullptr;
   QString starter_caption_;
+  QObject* input_gate_ = nullptr;  // swallows the input of CommandInputs() during a command
+  QTimer* busy_look_ = nullptr;    // single shot: a command running this long looks busy
+  bool busy_look_shown_ = false;
   std::function<void()> then_;
   QTimer* pulse_ = nullptr;
   QShortcut* stop_key_ = nullptr;

@@ -1,11 +1,13 @@
 // The window while a command runs on its worker: input to the grid, the path field and the
-// command buttons is refused, the starting button reads "Stop" and, like Esc, stops the command
-// after the file in hand; the status line counts and then tells what was done; questions are
-// asked on the window's thread while the worker waits; closing asks first.
+// command buttons is refused from the start, the starting button reads "Stop" (once the command
+// has run a moment) and, like Esc, stops the command after the file in hand; the status line counts
+// and then tells what was done; questions are asked on the window's thread while the worker waits;
+// closing asks first.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -117,19 +119,22 @@ TEST_F(Background, ASearchShowsRowsAsFoundRefusesInputAndStopsOnEsc) {
   form_.Edit1->setText(QString::fromStdString(Root()));
   form_.Button1->click();
   ASSERT_TRUE(form_.Busy());
-  EXPECT_EQ(form_.Button1->text(), "Stop");
+  EXPECT_FALSE(form_.Undo1->isEnabled());
+  EXPECT_TRUE(form_.StringGrid1->Locked());
+  // Clicks and typing go nowhere from the start, now or later, before the window looks busy.
+  EXPECT_EQ(form_.Button1->text(), "Search");
+  QTest::keyClicks(form_.Edit1, "xyz");
+  QTest::mouseClick(form_.Button3, Qt::LeftButton);
+  QTest::keyClick(form_.Button4, Qt::Key_Space);
+  EXPECT_EQ(form_.Edit1->text(), QString::fromStdString(Root()));
+  // A command that runs on greys those controls, and its button reads "Stop".
+  ASSERT_TRUE(Until([&] { return form_.Button1->text() == "Stop"; }));
   EXPECT_TRUE(form_.Button1->isEnabled());
   for (QWidget* w : Inputs()) {
     if (w != form_.Button1) {
       EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     }
   }
-  EXPECT_FALSE(form_.Undo1->isEnabled());
-  EXPECT_TRUE(form_.StringGrid1->Locked());
-  // Clicks and typing go nowhere, now or later.
-  QTest::keyClicks(form_.Edit1, "xyz");
-  QTest::mouseClick(form_.Button3, Qt::LeftButton);
-  EXPECT_EQ(form_.Edit1->text(), QString::fromStdString(Root()));
   // The grid and the status line grow while the walk goes on.
   ASSERT_TRUE(Until([&] { return form_.GridModel().rowCount() >= 60; }));
   EXPECT_TRUE(form_.Busy());
@@ -147,7 +152,8 @@ TEST_F(Background, ASearchShowsRowsAsFoundRefusesInputAndStopsOnEsc) {
   EXPECT_EQ(grid.currentIndex(), current);
   EXPECT_EQ(grid.indexWidget(grid.model()->index(2, 1)), nullptr);
   EXPECT_EQ(grid.indexWidget(current), nullptr);
-  EXPECT_FALSE(grid.isCornerButtonEnabled());
+  QTest::mouseClick(grid.findChild<QAbstractButton*>(), Qt::LeftButton);  // the corner: select all
+  EXPECT_FALSE(grid.selectionModel()->isSelected(grid.model()->index(5, 5)));
   QWheelEvent wheel(QPointF(cell), grid.viewport()->mapToGlobal(QPointF(cell)), QPoint(),
                     QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(grid.viewport(), &wheel);
@@ -188,7 +194,6 @@ TEST_F(Background, StopEndsAnUpdateWithEveryFileWholeAndTheBatchUndoable) {
   form_.CheckBox1->setChecked(true);
   form_.CheckBox2->setChecked(true);
   form_.Button3->click();
-  EXPECT_EQ(form_.Button3->text(), "Stop");
   ASSERT_TRUE(Until([&] { return form_.ProgressBar1->value() > 0 || !form_.Busy(); }));
   ASSERT_TRUE(form_.Busy()) << "the Update ended before it could be stopped";
   EXPECT_TRUE(form_.StatusLine1->text().contains(" of 3 000 files"))
