@@ -6,10 +6,12 @@
 // BM_SearchOverFloor runs the two in turn and reports their medians and the ratio;
 // BM_SearchOverFloorFullSize does the same over a tree of 4 MiB files (sparse) whose tags have
 // 2 KiB of padding, and BM_SearchOverFloorLarge over 100 000 files (500 artists), each tree made
-// only when its benchmark runs. BM_WorkerOverCore times Search and an Update of both tags (a
-// new comment in every row, then its closing Search) as the window runs them, on its worker with
-// the grid drawn from it, against the same commands of the core run directly, without a window,
-// and reports the ratios: the cost of running a command on the worker.
+// only when its benchmark runs. BM_WorkerOverWindowThread times Search and an Update of both tags
+// (a new comment in every row, then its closing Search) as the window runs them on its worker,
+// showing rows and progress as they come, against the same commands run by the window on its own
+// thread, as it ran them before it had a worker; each until the window has drawn what the command
+// ended with. It reports the median of the rounds' ratios: the cost of running a command on the
+// worker.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -103,79 +105,84 @@ void BM_SearchOverFloorLarge(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchOverFloorLarge)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// No window: the path field, and nothing shown; questions answered Yes.
-class Quiet : public core::TUserInterface {
- public:
-  explicit Quiet(std::string path) : path_(std::move(path)) {}
-  core::TAnswer MessageBox(const std::string&, const std::string&, core::TButtons,
-                           core::TIcon) override {
-    return core::TAnswer::Yes;
-  }
-  void FocusControl(core::TFocusTarget) override {}
-  void SetLabel(core::TLabel, const std::string&) override {}
-  void SetProgress(core::TProgressBar, int) override {}
-  std::string PathText() const override { return path_; }
-  void SetPathText(const std::string& text) override { path_ = text; }
-  void ShellOpen(const std::string&) override {}
-
- private:
-  std::string path_;
-};
-
-void BM_WorkerOverCore(benchmark::State& state) {
+void BM_WorkerOverWindowThread(benchmark::State& state) {
   const TaggedTree& tree = TaggedTree::Instance();
   TForm1 form;
   form.show();
   form.Edit1->setText(QString::fromStdString(tree.Root()));
   form.CheckBox1->setChecked(true);
   form.CheckBox2->setChecked(true);
-  Quiet ui(tree.Root());
-  core::TTrackList list;
-  core::TScan scan(list, ui);
-  core::TBatchCommands commands(list, ui, scan);
+  // The same commands of the window run on its own thread, as its handlers run them there
+  // (TForm1::Run): the window shows their rows and labels once they have ended.
+  core::TScan here(form.TrackList(), form);
+  core::TBatchCommands commands(form.TrackList(), form, here);
   using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  std::vector<double> window_search, core_search, window_update, core_update;
+  // What the window still has to draw from the last command is drawn before a timing starts,
+  // and a timing ends once the window has drawn what its command ended with: each command pays
+  // for its own drawing, and no other's.
+  auto settle = [] {
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+  };
+  auto timed = [&](auto&& run) {
+    settle();
+    const auto t0 = Clock::now();
+    run();
+    settle();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  auto comment = [&](const std::string& text) {
+    for (int r = 1; r <= form.TrackList().FoundCount(); ++r)
+      form.TrackList().SetCell(core::colComment, r, text);
+  };
+  std::vector<double> worker_search, window_search, worker_update, window_update;
+  std::vector<double> search_ratios, update_ratios;
   int round = 0;
   for (auto _ : state) {
-    const std::string comment = "Round " + std::to_string(++round);
-    const auto t0 = Clock::now();
-    form.Button1->click();
-    form.WaitForCommand();
-    const auto t1 = Clock::now();
-    scan.Search();
-    const auto t2 = Clock::now();
-    for (int r = 1; r <= form.TrackList().FoundCount(); ++r)
-      form.TrackList().SetCell(core::colComment, r, comment);
-    const auto t3 = Clock::now();
-    form.Button3->click();
-    form.WaitForCommand();
-    const auto t4 = Clock::now();
-    for (int r = 1; r <= list.FoundCount(); ++r)
-      list.SetCell(core::colComment, r, comment + " again");
-    const auto t5 = Clock::now();
-    commands.Update({.ID3v1 = true, .ID3v2 = true});
-    const auto t6 = Clock::now();
-    window_search.push_back(ms(t1 - t0));
-    core_search.push_back(ms(t2 - t1));
-    window_update.push_back(ms(t4 - t3));
-    core_update.push_back(ms(t6 - t5));
-    if (list.FoundCount() != tree.FileCount() || form.TrackList().FoundCount() != tree.FileCount())
-      state.SkipWithError("not loaded");
+    ++round;
+    auto onWorker = [&](QPushButton* button) {
+      return [&form, button] {
+        button->click();
+        form.WaitForCommand();
+      };
+    };
+    const auto searchHere = [&] { form.Run([&] { here.Search(); }); };
+    const auto updateHere = [&] {
+      form.Run([&] { commands.Update({.ID3v1 = true, .ID3v2 = true}); });
+    };
+    // In turn which runs first, so that neither always finds the files just read or written.
+    const bool workerFirst = round % 2 == 1;
+    double ws = 0, hs = 0, wu = 0, hu = 0;
+    if (workerFirst) ws = timed(onWorker(form.Button1));
+    hs = timed(searchHere);
+    if (!workerFirst) ws = timed(onWorker(form.Button1));
+    const std::string text = "Round " + std::to_string(round);
+    comment(text);
+    if (workerFirst) wu = timed(onWorker(form.Button3));
+    comment(text + " again");
+    hu = timed(updateHere);
+    if (!workerFirst) {
+      comment(text + " once more");
+      wu = timed(onWorker(form.Button3));
+    }
+    worker_search.push_back(ws);
+    window_search.push_back(hs);
+    worker_update.push_back(wu);
+    window_update.push_back(hu);
+    search_ratios.push_back(ws / hs);
+    update_ratios.push_back(wu / hu);
+    if (form.TrackList().FoundCount() != tree.FileCount()) state.SkipWithError("not loaded");
   }
+  state.counters["worker_search_ms"] = Median(worker_search);
   state.counters["window_search_ms"] = Median(window_search);
-  state.counters["core_search_ms"] = Median(core_search);
-  state.counters["search_ratio"] = Median(window_search) / Median(core_search);
+  state.counters["worker_update_ms"] = Median(worker_update);
   state.counters["window_update_ms"] = Median(window_update);
-  state.counters["core_update_ms"] = Median(core_update);
-  state.counters["update_ratio"] = Median(window_update) / Median(core_update);
-  // The fastest of each against the fastest: what is left when the machine's slow spells, which
-  // move single rounds by 10% and more, are set aside.
-  auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  state.counters["search_ratio_min"] = least(window_search) / least(core_search);
-  state.counters["update_ratio_min"] = least(window_update) / least(core_update);
+  // The median of the rounds' own ratios: a slow spell of the machine, which moves single
+  // rounds by 10% and more, moves both commands of its round alike.
+  state.counters["search_ratio"] = Median(search_ratios);
+  state.counters["update_ratio"] = Median(update_ratios);
 }
-BENCHMARK(BM_WorkerOverCore)->Iterations(21)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerOverWindowThread)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
