@@ -8,7 +8,8 @@
 // title, answers Yes and shoots the plan dialog, then cancels it: nothing is copied. With update
 // (a new comment in every row, both tags) or copy (Copy&Rename as <File#.mp3> into FOLDER), it
 // starts that command and saves IMAGE-during1.png and IMAGE-during2.png while it runs (the Stop
-// button, the bar, the status line), then IMAGE once it has ended; every question is answered Yes.
+// button, the bar, the status line), then IMAGE once it has ended; every question is answered Yes
+// and a copy's plan is run.
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -79,10 +80,15 @@ int main(int argc, char* argv[]) {
   form.Edit1->setText(args[1]);
   form.Button1->click();
   form.WaitForCommand();
-  QTimer closer;  // the Update's reports (a broken file in the collection) are closed unread
+  // The command's questions are answered Yes, its plan is run, and its reports (a broken file in
+  // the collection) are closed unread.
+  QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal))
       box->defaultButton()->click();
+    else if (modal && modal->objectName() == "PlanDialog")
+      modal->findChild<QPushButton*>("PlanRun")->click();
   });
   auto save = [&](const QString& image) {
     QPixmap shot;
