@@ -13,38 +13,13 @@
 #include <QFile>
 #include <QStatusBar>
 
+#include "app/InputGate.h"
 #include "app/Unit1.h"
 #include "core/CommandStatus.h"
 
 namespace {
 constexpr int kPulseMs = 50;
 constexpr int kBusyLookMs = 250;
-
-// Swallows the input of a control a running command keeps from input.
-class TInputGate : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::Shortcut:
-      case QEvent::ContextMenu:
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::Drop:
-      case QEvent::InputMethod:
-        return true;
-      default:
-        return QObject::eventFilter(watched, event);
-    }
-  }
-};
 }  // namespace
 
 TForm1::~TForm1() {

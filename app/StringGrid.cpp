@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "app/InputGate.h"
+
 TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {}
 
 void TStringGrid::SetLocked(bool locked) {
@@ -34,18 +36,8 @@ void TStringGrid::SetLocked(bool locked) {
 }
 
 bool TStringGrid::Refused(const QEvent* event) const {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::ContextMenu:
-      return locked_;
-    default:
-      return false;
-  }
+  // The pointer's moves too: a drag would select cells.
+  return locked_ && (IsGatedInput(event) || event->type() == QEvent::MouseMove);
 }
 
 bool TStringGrid::event(QEvent* event) {
