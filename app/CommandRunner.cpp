@@ -67,6 +67,7 @@ void TForm1::RunInBackground(QPushButton* starter, std::function<void()> command
     busy_look_->setSingleShot(true);
     busy_look_->setInterval(kBusyLookMs);
     connect(busy_look_, &QTimer::timeout, this, [this] {
+      if (!busy_) return;
       ShowBusyLook(true);
       StatusLine1->clear();
       ShowPending();

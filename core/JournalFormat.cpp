@@ -206,13 +206,11 @@ TJournalContents ReadJournalSummary(int fd) {
   constexpr std::uint64_t kDoneLength = sizeof(std::uint64_t);
   constexpr std::size_t kDoneRecord = kHeader + kDoneLength + 8;
   if (end >= at + kDoneRecord) {
+    // takeDone reads the record's own length, and refuses one that does not fit these bytes.
     char tail[kDoneRecord];
-    std::uint64_t length = 0;
     if (::pread(fd, tail, sizeof tail, static_cast<off_t>(end - kDoneRecord)) ==
             static_cast<ssize_t>(sizeof tail) &&
-        static_cast<TRecordType>(tail[0]) == TRecordType::Done &&
-        (std::memcpy(&length, tail + 1, sizeof length), length == kDoneLength) &&
-        takeDone(tail, length))
+        static_cast<TRecordType>(tail[0]) == TRecordType::Done && takeDone(tail, kDoneLength))
       return journal;
   }
   std::string window(kWindow, '\0');
