@@ -50,7 +50,7 @@ bool TStringGrid::GridKey(QKeyEvent* event) {
     return true;
   }
   if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-    ClearSelection();
+    FillSelection(QString());
     return true;
   }
   return false;
@@ -108,9 +108,7 @@ void TStringGrid::PasteText(const QString& text) {
   const QList<QStringList> cells = CellsOfText(text);
   // One cell fills every selected cell, and the selection stays as it is.
   if (cells.size() == 1 && cells[0].size() == 1) {
-    for (const QModelIndex& index : SelectedCells())
-      if (model()->flags(index) & Qt::ItemIsEditable)
-        model()->setData(index, cells[0][0], Qt::EditRole);
+    FillSelection(cells[0][0]);
     return;
   }
   // A block goes from the selection's top left on, as far as the grid goes.
@@ -134,8 +132,7 @@ void TStringGrid::PasteText(const QString& text) {
                            QItemSelectionModel::ClearAndSelect);
 }
 
-void TStringGrid::ClearSelection() {
+void TStringGrid::FillSelection(const QString& text) {
   for (const QModelIndex& index : SelectedCells())
-    if (model()->flags(index) & Qt::ItemIsEditable)
-      model()->setData(index, QString(), Qt::EditRole);
+    if (model()->flags(index) & Qt::ItemIsEditable) model()->setData(index, text, Qt::EditRole);
 }

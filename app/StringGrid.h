@@ -63,5 +63,6 @@ class TStringGrid : public QTableView {
   QModelIndexList SelectedCells() const;
   void CopySelection() const;
   void PasteText(const QString& text);
-  void ClearSelection();
+  // Sets every cell of SelectedCells() the model lets be edited to `text` (empty: Delete).
+  void FillSelection(const QString& text);
 };
